@@ -1,0 +1,16 @@
+#ifndef TARNEL_REQUEST_H
+#define TARNEL_REQUEST_H
+
+#include "mch_entry.h"
+
+enum class request_status {
+    complete, // every value was taken: the request may be sent
+    refused,  // a value was not acceptable; each was reported as it was read
+    usage,    // the options cannot be read: the usage is to be shown
+};
+
+// Applies the options in command-line order to the entry and the operation.
+// Stops at the first argument that is not an option, and at "--".
+request_status read_request(int argc, char *argv[], mch_entry &entry, int &operation);
+
+#endif

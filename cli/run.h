@@ -1,0 +1,8 @@
+#ifndef TARNEL_RUN_H
+#define TARNEL_RUN_H
+
+// The whole program: reads the request from the command line and sends it, or
+// shows the usage. Returns the exit value: the library's result, or -1.
+int tarnel_run(int argc, char *argv[]);
+
+#endif

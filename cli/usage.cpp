@@ -1,0 +1,11 @@
+#include "usage.h"
+
+#include <cstdio>
+
+extern "C" int tarnel_print_usage(void)
+{
+    std::puts("Usage:  ");
+    return std::puts("tarnel  -O <operation -- ADD/MOD/DEL> -I <lan interface> -R <wan interface > "
+                     "-T <i4/i6> -G <Grp Addr> -S <Src Addr> -p <proto(udp:17)> -s <sport> "
+                     "-d <dport> -m<mac addr>");
+}

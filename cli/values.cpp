@@ -1,0 +1,91 @@
+#include "values.h"
+
+#include <arpa/inet.h>
+#include <safe_str_lib.h>
+
+#include <climits>
+#include <cstring>
+
+bool read_ifname(const char *text, char (&name)[MCH_IFNAME_SIZE])
+{
+    // Checked first so that safeclib's constraint handler, whatever the
+    // device's build of it does, is never reached.
+    if (strnlen(text, sizeof name) == sizeof name)
+        return false;
+    return strncpy_s(name, sizeof name, text, sizeof name) == 0;
+}
+
+bool read_ip_address(const char *text, int kind, mch_ipaddr &address)
+{
+    // Converted aside: some libcs write part of the destination before failing.
+    uint8_t converted[MCH_ADDR_SIZE];
+    const bool v6 = kind == MCH_IP_V6;
+    if (inet_pton(v6 ? AF_INET6 : AF_INET, text, converted) != 1)
+        return false;
+    std::memcpy(address.addr, converted, v6 ? 16 : 4);
+    address.ip_type = kind;
+    return true;
+}
+
+bool read_int32(std::string_view text, int32_t &value)
+{
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty())
+        return false;
+    const int64_t limit = negative ? -static_cast<int64_t>(INT32_MIN) : INT32_MAX;
+    int64_t magnitude = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        magnitude = magnitude * 10 + (c - '0');
+        if (magnitude > limit)
+            return false;
+    }
+    value = static_cast<int32_t>(negative ? -magnitude : magnitude);
+    return true;
+}
+
+namespace
+{
+
+int hex_digit_value(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+bool read_mac_address(std::string_view text, uint8_t (&mac)[MCH_MAC_SIZE])
+{
+    uint8_t groups[MCH_MAC_SIZE];
+    for (size_t i = 0; i < MCH_MAC_SIZE; ++i) {
+        if (i > 0) {
+            if (text.empty() || text.front() != ':')
+                return false;
+            text.remove_prefix(1);
+        }
+        unsigned value = 0;
+        size_t digits = 0;
+        for (; digits < 2 && !text.empty() && hex_digit_value(text.front()) >= 0; ++digits) {
+            value = value * 16 + static_cast<unsigned>(hex_digit_value(text.front()));
+            text.remove_prefix(1);
+        }
+        if (digits == 0)
+            return false;
+        groups[i] = static_cast<uint8_t>(value);
+    }
+    if (!text.empty())
+        return false;
+    std::memcpy(mac, groups, sizeof groups);
+    return true;
+}

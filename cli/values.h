@@ -1,0 +1,25 @@
+#ifndef TARNEL_VALUES_H
+#define TARNEL_VALUES_H
+
+#include "mch_entry.h"
+
+#include <cstdint>
+#include <string_view>
+
+// Readers for option values. Each returns false, and leaves its destination as
+// it was, when the text is not exactly a value of its kind.
+
+// At most MCH_IFNAME_SIZE - 1 characters, stored NUL-terminated.
+bool read_ifname(const char *text, char (&name)[MCH_IFNAME_SIZE]);
+
+// An address of the given kind (MCH_IP_V4 or MCH_IP_V6); an IPv4 address writes
+// bytes 0 to 3 only and leaves the rest of addr as it was.
+bool read_ip_address(const char *text, int kind, mch_ipaddr &address);
+
+// An optional sign, then decimal digits, within 32 bits.
+bool read_int32(std::string_view text, int32_t &value);
+
+// Six groups of one or two hexadecimal digits separated by colons.
+bool read_mac_address(std::string_view text, uint8_t (&mac)[MCH_MAC_SIZE]);
+
+#endif

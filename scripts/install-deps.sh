@@ -1,0 +1,30 @@
+#!/bin/sh
+# Installs the Debian packages that a set of tasks needs, where any is missing.
+# usage: install-deps.sh build|test|cross|checks ...
+set -eu
+
+packages=
+for set in "$@"; do
+    case $set in
+    build) packages="$packages g++ cmake make pkg-config libsafec-dev" ;;
+    test) packages="$packages libgtest-dev binutils" ;;
+    cross) packages="$packages g++-mips-linux-gnu qemu-user-static" ;;
+    checks) packages="$packages clang libclang-rt-14-dev clang-tidy cppcheck valgrind mandoc" ;;
+    bench) packages="$packages valgrind binutils-mips-linux-gnu" ;;
+    *) echo "install-deps.sh: unknown set '$set'" >&2; exit 2 ;;
+    esac
+done
+
+missing=
+for package in $packages; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
+        missing="$missing $package"
+done
+[ -n "$missing" ] || exit 0
+
+sudo=
+[ "$(id -u)" -eq 0 ] || sudo=sudo
+echo "Installing:$missing"
+$sudo apt-get update -q
+# shellcheck disable=SC2086
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends $missing

@@ -1,0 +1,10 @@
+#!/bin/sh
+# Builds tarnel with its tests, warnings as errors, and runs the whole suite.
+set -eu
+cd "$(dirname "$0")/.."
+sh scripts/install-deps.sh build test
+
+cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
+    -DTARNEL_USE_STANDIN=ON
+cmake --build build/test --parallel
+ctest --test-dir build/test --output-on-failure --parallel "$(nproc)"

@@ -1,0 +1,40 @@
+#!/bin/sh
+# Checks what the tarnel executable needs and exports.
+# usage: check_elf.sh READELF NM TARNEL [hardened]
+set -u
+readelf=$1 nm=$2 tarnel=$3 hardened=${4:-}
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+needed=$("$readelf" -d "$tarnel" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort)
+echo "NEEDED: $(echo $needed)"
+for lib in $needed; do
+    case $lib in
+    libbrisolt.so | libsafec.so | libsafec.so.* | libc.so | libc.so.* | libc.musl-*) ;;
+    *) fail "needs $lib" ;;
+    esac
+done
+for want in 'libbrisolt\.so$' 'libsafec\.so' 'libc\.'; do
+    echo "$needed" | grep -q "^$want" || fail "does not need $want"
+done
+
+exported=$("$nm" -D --defined-only "$tarnel" | awk '{ print $3 }' | sort | tr '\n' ' ')
+echo "exports: $exported"
+[ "$exported" = "main tarnel_invoke_fapi tarnel_print_usage " ] || fail "exports '$exported'"
+
+imported=$("$nm" -D --undefined-only "$tarnel" | awk '{ print $2 }')
+for symbol in _memset_s_chk _strncpy_s_chk fapi_mch_add_entry fapi_mch_update_entry \
+    fapi_mch_del_entry; do
+    echo "$imported" | grep -qx "$symbol" || fail "does not import $symbol"
+done
+
+if [ "$hardened" = hardened ]; then
+    "$readelf" -h "$tarnel" | grep -q 'Type:[[:space:]]*DYN' || fail "not position-independent"
+    "$readelf" -d "$tarnel" | grep -q 'FLAGS_1.*PIE' || fail "no PIE flag"
+    "$readelf" -d "$tarnel" | grep -Eq 'BIND_NOW|FLAGS_1.*NOW' || fail "no BIND_NOW"
+    "$readelf" -lW "$tarnel" | grep -q GNU_RELRO || fail "no GNU_RELRO"
+    echo "hardening: PIE, BIND_NOW, GNU_RELRO checked"
+fi
+
+[ "$failures" -eq 0 ] || exit 1
+echo "ELF checks passed"

@@ -1,0 +1,92 @@
+// tarnel_invoke_fapi and tarnel_print_usage, called in-process as another
+// caller of the exported functions would, against a recording library.
+
+#include "invoke_fapi.h"
+#include "recording_library.h"
+#include "usage.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <string>
+
+namespace
+{
+
+void fill_pattern(mch_entry &entry)
+{
+    auto *bytes = reinterpret_cast<unsigned char *>(&entry);
+    for (size_t i = 0; i < sizeof entry; ++i)
+        bytes[i] = static_cast<unsigned char>(i * 7 + 1);
+}
+
+struct dispatch_case {
+    int operation;
+    const char *function;
+    int library_result;
+};
+
+class Dispatch : public testing::TestWithParam<dispatch_case>
+{
+};
+
+TEST_P(Dispatch, CallsOneOperationWithTheEntryAndReturnsItsResult)
+{
+    const dispatch_case &c = GetParam();
+    mch_entry entry;
+    fill_pattern(entry);
+    mch_entry before;
+    std::memcpy(&before, &entry, sizeof entry);
+    reset_recording_library(c.library_result);
+
+    testing::internal::CaptureStdout();
+    const int result = tarnel_invoke_fapi(c.operation, &entry);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+
+    EXPECT_EQ(result, c.library_result);
+    ASSERT_EQ(recorded.call_count, 1);
+    EXPECT_STREQ(recorded.last.function, c.function);
+    EXPECT_EQ(recorded.last.address, &entry);
+    EXPECT_EQ(std::memcmp(recorded.last.bytes, &before, sizeof before), 0);
+    EXPECT_EQ(std::memcmp(&entry, &before, sizeof before), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, Dispatch,
+                         testing::Values(dispatch_case{MCH_OP_ADD, "fapi_mch_add_entry", 0},
+                                         dispatch_case{MCH_OP_MOD, "fapi_mch_update_entry", 5},
+                                         dispatch_case{MCH_OP_DEL, "fapi_mch_del_entry", -7},
+                                         dispatch_case{MCH_OP_ADD, "fapi_mch_add_entry", INT_MIN}));
+
+class UnknownOperation : public testing::TestWithParam<int>
+{
+};
+
+TEST_P(UnknownOperation, PrintsTheMessageAndCallsNothing)
+{
+    mch_entry entry;
+    fill_pattern(entry);
+    reset_recording_library(0);
+
+    testing::internal::CaptureStdout();
+    const int result = tarnel_invoke_fapi(GetParam(), &entry);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "\n Invalid Operation... \n");
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(recorded.call_count, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, UnknownOperation, testing::Values(3, -1, INT_MAX, INT_MIN));
+
+TEST(Usage, PrintsTwoLines)
+{
+    testing::internal::CaptureStdout();
+    const int result = tarnel_print_usage();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Usage:  \n"
+              "tarnel  -O <operation -- ADD/MOD/DEL> -I <lan interface> -R <wan interface > -T "
+              "<i4/i6> -G <Grp Addr> -S <Src Addr> -p <proto(udp:17)> -s <sport> -d <dport> "
+              "-m<mac addr>\n");
+    EXPECT_GE(result, 0);
+}
+
+} // namespace

@@ -1,0 +1,24 @@
+#ifndef TARNEL_TESTS_RECORDING_LIBRARY_H
+#define TARNEL_TESTS_RECORDING_LIBRARY_H
+
+#include "mch_entry.h"
+
+// In-process definitions of the library's three operations that record what
+// they receive, for code linked without libbrisolt. Allocates nothing.
+struct recorded_call {
+    const char *function;
+    const mch_entry *address;
+    unsigned char bytes[sizeof(mch_entry)];
+};
+
+struct recording_library {
+    int result;         // what each operation returns
+    int call_count;     // how many operations were called
+    recorded_call last; // the latest of them
+};
+
+extern recording_library recorded;
+
+void reset_recording_library(int result);
+
+#endif

@@ -1,0 +1,301 @@
+// The tarnel executable, run as a process against the stand-in library.
+
+#include "tarnel_process.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+const std::string usage_text =
+    "Usage:  \n"
+    "tarnel  -O <operation -- ADD/MOD/DEL> -I <lan interface> -R <wan interface > -T <i4/i6> "
+    "-G <Grp Addr> -S <Src Addr> -p <proto(udp:17)> -s <sport> -d <dport> -m<mac addr>\n";
+
+const std::string bad_operation = "\n Invalid Operation -- Please choose ADD/MOD/DEL operation\n";
+const std::string bad_lan = "\n Invalid LAN Interface (-I) -- Please give a name of at most 19 "
+                            "characters\n";
+const std::string bad_wan = "\n Invalid WAN Interface (-R) -- Please give a name of at most 19 "
+                            "characters\n";
+const std::string bad_group_v4 =
+    "\n Invalid Group Address (-G) -- Please give an IPv4 address (-T i4)\n";
+const std::string bad_group_v6 =
+    "\n Invalid Group Address (-G) -- Please give an IPv6 address (-T i6)\n";
+const std::string bad_source_v4 =
+    "\n Invalid Source Address (-S) -- Please give an IPv4 address (-T i4)\n";
+const std::string bad_proto = "\n Invalid Protocol (-p) -- Please give a decimal number (udp:17)\n";
+const std::string bad_sport = "\n Invalid Source Port (-s) -- Please give a decimal number\n";
+const std::string bad_dport = "\n Invalid Destination Port (-d) -- Please give a decimal number\n";
+const std::string bad_mac =
+    "\n Invalid MAC Address (-m) -- Please give six hex groups as in 01:00:5e:01:01:01\n";
+
+constexpr char add[] = "fapi_mch_add_entry";
+constexpr char update[] = "fapi_mch_update_entry";
+constexpr char del[] = "fapi_mch_del_entry";
+
+const std::string name19 = "abcdefghijklmnopqrs";
+const std::string name20 = name19 + "t";
+
+void set_bytes(uint8_t *field, std::initializer_list<int> bytes)
+{
+    for (const int byte : bytes)
+        *field++ = static_cast<uint8_t>(byte);
+}
+
+void set_v4(mch_ipaddr &address, std::initializer_list<int> bytes)
+{
+    address.ip_type = MCH_IP_V4;
+    set_bytes(address.addr, bytes);
+}
+
+void set_ff05_2(mch_ipaddr &address)
+{
+    address.ip_type = MCH_IP_V6;
+    set_bytes(address.addr, {0xff, 0x05, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x02});
+}
+
+void typical_v4(mch_entry &e)
+{
+    std::strcpy(e.lan_ifname, "br0");
+    std::strcpy(e.wan_ifname, "eth0");
+    set_v4(e.grp_ip, {239, 1, 1, 1});
+    set_v4(e.src_ip, {192, 168, 1, 10});
+    e.proto = 17;
+    e.sport = 100;
+    e.dport = 200;
+    set_bytes(e.mac_addr, {0x01, 0x00, 0x5e, 0x01, 0x01, 0x01});
+}
+
+const std::vector<std::string> typical_v4_arguments = {
+    "-O", "ADD",          "-I", "br0", "-R", "eth0", "-T", "i4",  "-G", "239.1.1.1",
+    "-S", "192.168.1.10", "-p", "17",  "-s", "100",  "-d", "200", "-m", "01:00:5e:01:01:01"};
+
+void v6_pair(mch_entry &e)
+{
+    std::strcpy(e.lan_ifname, "br0");
+    std::strcpy(e.wan_ifname, "eth0");
+    set_ff05_2(e.grp_ip);
+    e.src_ip.ip_type = MCH_IP_V6;
+    set_bytes(e.src_ip.addr, {0x20, 0x01, 0x0d, 0xb8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1});
+    e.proto = 17;
+}
+
+// A request that reaches the library: nothing on standard output or error.
+struct sent_case {
+    const char *name;
+    std::vector<std::string> arguments;
+    const char *expected_call;
+    void (*fill)(mch_entry &); // the entry the library receives; nullptr: all zero
+    std::string library_result{};
+    int expected_status = 0;
+};
+
+void PrintTo(const sent_case &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+const sent_case sent_cases[] = {
+    {"typical_add", typical_v4_arguments, add, typical_v4},
+    {"no_arguments_adds_a_zero_entry", {}, add, nullptr},
+    {"mod_updates",
+     {"-O", "MOD", "-I", "br0"},
+     update,
+     [](mch_entry &e) { std::strcpy(e.lan_ifname, "br0"); }},
+    {"del_deletes",
+     {"-O", "DEL", "-R", "eth0"},
+     del,
+     [](mch_entry &e) { std::strcpy(e.wan_ifname, "eth0"); }},
+    {"later_operation_wins", {"-O", "DEL", "-O", "MOD"}, update, nullptr},
+    {"joined_arguments",
+     {"-ODEL", "-Ibr0", "-Reth0", "-Ti4", "-G239.1.1.1", "-p17", "-s100", "-d200",
+      "-m01:00:5e:01:01:01", "-S192.168.1.10"},
+     del,
+     typical_v4},
+    {"typical_v6",
+     {"-T", "i6", "-G", "ff05::2", "-S", "2001:db8::1", "-p", "17", "-I", "br0", "-R", "eth0"},
+     add,
+     v6_pair},
+    {"kind_applies_only_to_later_addresses",
+     {"-G", "239.1.1.1", "-T", "i6"},
+     add,
+     [](mch_entry &e) {
+         set_v4(e.grp_ip, {239, 1, 1, 1});
+     }},
+    {"v4_after_v6_keeps_bytes_4_to_15",
+     {"-T", "i6", "-G", "ff05::2", "-T", "i4", "-G", "239.1.1.1"},
+     add,
+     [](mch_entry &e) {
+         set_ff05_2(e.grp_ip);
+         set_v4(e.grp_ip, {239, 1, 1, 1});
+     }},
+    {"unknown_kind_is_ignored",
+     {"-T", "I6", "-S", "10.0.0.1"},
+     add,
+     [](mch_entry &e) {
+         set_v4(e.src_ip, {10, 0, 0, 1});
+     }},
+    {"repeated_option_overrides",
+     {"-I", "br0", "-I", "br1", "-p", "6", "-p", "17"},
+     add,
+     [](mch_entry &e) {
+         std::strcpy(e.lan_ifname, "br1");
+         e.proto = 17;
+     }},
+    {"name_of_19_characters_is_stored",
+     {"-I", name19, "-R", name19},
+     add,
+     [](mch_entry &e) {
+         std::strcpy(e.lan_ifname, name19.c_str());
+         std::strcpy(e.wan_ifname, name19.c_str());
+     }},
+    {"mac_groups_of_one_or_two_digits",
+     {"-m", "0:1A:2b:3:4:5"},
+     add,
+     [](mch_entry &e) {
+         set_bytes(e.mac_addr, {0x00, 0x1a, 0x2b, 0x03, 0x04, 0x05});
+     }},
+    {"numbers_are_stored_unchecked",
+     {"-p", "-1", "-s", "65536", "-d", "+2147483647"},
+     add,
+     [](mch_entry &e) {
+         e.proto = -1;
+         e.sport = 65536;
+         e.dport = 2147483647;
+     }},
+    {"smallest_number",
+     {"-d", "-2147483648", "-s", "007"},
+     add,
+     [](mch_entry &e) {
+         e.dport = -2147483647 - 1;
+         e.sport = 7;
+     }},
+    {"library_result_is_the_exit_status", {"-O", "DEL"}, del, nullptr, "5", 5},
+    {"negative_library_result", {}, add, nullptr, "-3", 253},
+    {"exit_status_keeps_low_8_bits", {"-O", "MOD"}, update, nullptr, "257", 1},
+    // Option processing ends at the first word that is not an option, and at "--".
+    {"stops_at_a_plain_word", {"word", "-O", "DEL", "-p", "17"}, add, nullptr},
+    {"stops_after_a_plain_word", {"-O", "DEL", "word", "-p", "17"}, del, nullptr},
+    {"stops_at_double_dash", {"--", "-O", "DEL"}, add, nullptr},
+};
+
+class Sent : public testing::TestWithParam<sent_case>
+{
+};
+
+TEST_P(Sent, OneOperationReceivesTheEntry)
+{
+    const sent_case &c = GetParam();
+    const tarnel_outcome outcome = run_tarnel(c.arguments, {c.library_result, true});
+
+    EXPECT_EQ(outcome.exit_status, c.expected_status);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "");
+    ASSERT_EQ(outcome.calls.size(), 1U);
+    EXPECT_EQ(outcome.calls[0].function, c.expected_call);
+
+    mch_entry expected;
+    std::memset(&expected, 0, sizeof expected);
+    if (c.fill != nullptr)
+        c.fill(expected);
+    entry_bytes expected_bytes;
+    std::memcpy(expected_bytes.data(), &expected, sizeof expected);
+    EXPECT_EQ(hex_dump(outcome.calls[0].entry), hex_dump(expected_bytes));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Sent, testing::ValuesIn(sent_cases),
+                         [](const testing::TestParamInfo<sent_case> &info) {
+                             return std::string(info.param.name);
+                         });
+
+// A run that sends nothing and ends with status 255.
+struct unsent_case {
+    const char *name;
+    std::vector<std::string> arguments;
+    std::string expected_out;
+    bool expect_diagnostic = false; // the option parser writes on standard error
+};
+
+void PrintTo(const unsent_case &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+const unsent_case unsent_cases[] = {
+    // Refused values: each is reported as its option is read.
+    {"lower_case_operation", {"-O", "del"}, bad_operation},
+    {"unknown_operation_after_a_valid_one", {"-O", "DEL", "-O", "XYZ"}, bad_operation},
+    {"lan_name_of_20_characters", {"-I", name20}, bad_lan},
+    {"wan_name_longer_than_20_characters", {"-R", name20 + "uvw"}, bad_wan},
+    {"v6_text_under_v4", {"-G", "ff05::2"}, bad_group_v4},
+    {"v4_text_under_v6", {"-T", "i6", "-G", "239.1.1.1"}, bad_group_v6},
+    {"octet_out_of_range", {"-S", "192.168.1.256"}, bad_source_v4},
+    {"empty_address", {"-S", ""}, bad_source_v4},
+    {"protocol_name", {"-p", "udp"}, bad_proto},
+    {"number_with_trailing_text", {"-s", "100x"}, bad_sport},
+    {"number_with_leading_blank", {"-s", " 100"}, bad_sport},
+    {"empty_number", {"-d", ""}, bad_dport},
+    {"sign_alone", {"-d", "-"}, bad_dport},
+    {"number_above_32_bits", {"-d", "2147483648"}, bad_dport},
+    {"number_below_32_bits", {"-p", "-2147483649"}, bad_proto},
+    {"huge_number", {"-p", "99999999999999999999999"}, bad_proto},
+    {"mac_group_above_ff", {"-m", "1ff:0:0:0:0:0"}, bad_mac},
+    {"mac_of_five_groups", {"-m", "01:02:03:04:05"}, bad_mac},
+    {"mac_of_seven_groups", {"-m", "01:02:03:04:05:06:07"}, bad_mac},
+    {"mac_with_trailing_blank", {"-m", "01:02:03:04:05:06 "}, bad_mac},
+    {"mac_with_empty_group", {"-m", "01::03:04:05:06"}, bad_mac},
+    {"mac_with_dashes", {"-m", "01-02-03-04-05-06"}, bad_mac},
+    {"mac_with_hex_prefix", {"-m", "0x1:2:3:4:5:6"}, bad_mac},
+    {"mac_with_non_hex_digit", {"-m", "0g:02:03:04:05:06"}, bad_mac},
+    {"every_refusal_is_reported_in_order",
+     {"-O", "XYZ", "-I", name20, "-p", "udp", "-G", "1.2.3", "-m", "1", "-O", "ADD"},
+     bad_operation + bad_lan + bad_proto + bad_group_v4 + bad_mac},
+    // Options that cannot be read: the usage.
+    {"unknown_option", {"-x"}, usage_text, true},
+    {"missing_argument", {"-O", "DEL", "-I"}, usage_text, true},
+    {"option_M", {"-M"}, usage_text},
+    {"usage_after_a_valid_request", {"-O", "DEL", "-I", "br0", "-M", "-p", "17"}, usage_text},
+    {"refusal_then_usage", {"-p", "udp", "-x"}, bad_proto + usage_text, true},
+};
+
+class Unsent : public testing::TestWithParam<unsent_case>
+{
+};
+
+TEST_P(Unsent, NothingReachesTheLibrary)
+{
+    const unsent_case &c = GetParam();
+    const tarnel_outcome outcome = run_tarnel(c.arguments);
+
+    EXPECT_EQ(outcome.exit_status, 255);
+    EXPECT_EQ(outcome.out, c.expected_out);
+    if (c.expect_diagnostic)
+        EXPECT_NE(outcome.err, "");
+    else
+        EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.calls.size(), 0U);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Unsent, testing::ValuesIn(unsent_cases),
+                         [](const testing::TestParamInfo<unsent_case> &info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(StandIn, DescribesEachRequestOnStandardError)
+{
+    const tarnel_outcome outcome = run_tarnel(typical_v4_arguments, {"", false});
+    EXPECT_EQ(outcome.exit_status, 0);
+    EXPECT_EQ(outcome.err, "libbrisolt stand-in: add lan \"br0\" wan \"eth0\" group 239.1.1.1 "
+                           "(IPv4) source 192.168.1.10 (IPv4) proto 17 sport 100 dport 200 mac "
+                           "01:00:5e:01:01:01 -> 0\n");
+    const tarnel_outcome v6 = run_tarnel({"-O", "DEL", "-T", "i6", "-G", "ff05::2"}, {"7", false});
+    EXPECT_EQ(v6.exit_status, 7);
+    EXPECT_EQ(v6.err, "libbrisolt stand-in: delete lan \"\" wan \"\" group ff05::2 (IPv6) source "
+                      "0.0.0.0 (IPv4) proto 0 sport 0 dport 0 mac 00:00:00:00:00:00 -> 7\n");
+}
+
+} // namespace

@@ -1,0 +1,148 @@
+#include "tarnel_process.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+
+std::string read_file(const std::string &path)
+{
+    std::string content;
+    std::FILE *file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return content;
+    char buffer[4096];
+    size_t count = 0;
+    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        content.append(buffer, count);
+    std::fclose(file);
+    return content;
+}
+
+std::vector<library_call> parse_requests(const std::string &content)
+{
+    std::vector<library_call> calls;
+    size_t position = 0;
+    while (position < content.size()) {
+        const size_t line_end = content.find('\n', position);
+        if (line_end == std::string::npos) {
+            ADD_FAILURE() << "truncated request header in the stand-in's file";
+            break;
+        }
+        const std::string header = content.substr(position, line_end - position);
+        const size_t blank = header.find(' ');
+        library_call call;
+        call.function = header.substr(0, blank);
+        EXPECT_EQ(header.substr(blank + 1), std::to_string(sizeof(mch_entry))) << header;
+        position = line_end + 1;
+        if (content.size() - position < call.entry.size()) {
+            ADD_FAILURE() << "truncated entry in the stand-in's file";
+            break;
+        }
+        std::memcpy(call.entry.data(), content.data() + position, call.entry.size());
+        position += call.entry.size();
+        calls.push_back(call);
+    }
+    return calls;
+}
+
+std::vector<std::string> wrapper_words()
+{
+    std::vector<std::string> words;
+    const char *wrapper = std::getenv("TARNEL_TEST_WRAPPER");
+    if (wrapper == nullptr)
+        return words;
+    std::string word;
+    for (const char *c = wrapper;; ++c) {
+        if (*c == ' ' || *c == '\0') {
+            if (!word.empty())
+                words.push_back(word);
+            word.clear();
+            if (*c == '\0')
+                break;
+        } else {
+            word += *c;
+        }
+    }
+    return words;
+}
+
+} // namespace
+
+tarnel_outcome run_tarnel(const std::vector<std::string> &arguments,
+                          const library_behaviour &library)
+{
+    std::string directory = testing::TempDir() + "tarnel-run-XXXXXX";
+    if (mkdtemp(directory.data()) == nullptr) {
+        ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
+        return {};
+    }
+    const std::string out_path = directory + "/out";
+    const std::string err_path = directory + "/err";
+    const std::string requests_path = directory + "/requests";
+
+    std::vector<std::string> words = wrapper_words();
+    words.emplace_back(TARNEL_PATH);
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char *> argv;
+    for (std::string &word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int in = open("/dev/null", O_RDONLY);
+        const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
+            _exit(126);
+        setenv("BRISOLT_STANDIN_REQUESTS", requests_path.c_str(), 1);
+        if (library.quiet)
+            setenv("BRISOLT_STANDIN_QUIET", "1", 1);
+        else
+            unsetenv("BRISOLT_STANDIN_QUIET");
+        if (library.result.empty())
+            unsetenv("BRISOLT_STANDIN_RESULT");
+        else
+            setenv("BRISOLT_STANDIN_RESULT", library.result.c_str(), 1);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    tarnel_outcome outcome;
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child) {
+        ADD_FAILURE() << "could not run " << TARNEL_PATH;
+        return outcome;
+    }
+    if (WIFEXITED(status))
+        outcome.exit_status = WEXITSTATUS(status);
+    else
+        ADD_FAILURE() << "tarnel ended by signal " << WTERMSIG(status);
+    outcome.out = read_file(out_path);
+    outcome.err = read_file(err_path);
+    outcome.calls = parse_requests(read_file(requests_path));
+    for (const std::string &path : {out_path, err_path, requests_path})
+        std::remove(path.c_str());
+    rmdir(directory.c_str());
+    return outcome;
+}
+
+std::string hex_dump(const entry_bytes &bytes)
+{
+    std::string text;
+    char byte[4];
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        std::snprintf(byte, sizeof byte, "%02x", bytes[i]);
+        text += byte;
+        text += (i % 20 == 19) ? '\n' : ' ';
+    }
+    return text;
+}
