@@ -1,0 +1,8 @@
+# What every part of tarnel is built with: warnings, and no exceptions or RTTI,
+# so that nothing needs libstdc++ at run time.
+if(NOT TARGET tarnel_code_options)
+    add_library(tarnel_code_options INTERFACE)
+    target_compile_options(tarnel_code_options INTERFACE
+        -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
+        $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti>)
+endif()
