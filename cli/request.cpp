@@ -3,11 +3,9 @@
 #include "values.h"
 
 #include <cstdio>
-#include <cstring>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 // The leading '+' stops glibc from permuting arguments; musl accepts it too.
 constexpr const char option_letters[] = "+O:I:R:T:G:S:p:s:d:m:M";
@@ -28,11 +26,20 @@ constexpr keyword address_kind_keywords[] = {
     {"i6", MCH_IP_V6},
 };
 
+// Compared here, not with strcmp: every libc function imported costs a symbol
+// lookup at each start under BIND_NOW, more than the comparison itself.
+constexpr bool same_text(const char *a, const char *b)
+{
+    for (; *a != '\0' && *a == *b; ++a, ++b) {
+    }
+    return *a == *b;
+}
+
 template <size_t count>
 bool find_keyword(const keyword (&table)[count], const char *text, int &value)
 {
     for (const keyword &k : table) {
-        if (std::strcmp(k.text, text) == 0) {
+        if (same_text(k.text, text)) {
             value = k.value;
             return true;
         }

@@ -6,11 +6,17 @@
 #include <climits>
 #include <cstring>
 
+// The readers walk the NUL-terminated text themselves, without strlen: every
+// libc function imported costs a symbol lookup at each start under BIND_NOW.
+
 bool read_ifname(const char *text, char (&name)[MCH_IFNAME_SIZE])
 {
     // Checked first so that safeclib's constraint handler, whatever the
     // device's build of it does, is never reached.
-    if (strnlen(text, sizeof name) == sizeof name)
+    size_t length = 0;
+    while (length < sizeof name && text[length] != '\0')
+        ++length;
+    if (length == sizeof name)
         return false;
     return strncpy_s(name, sizeof name, text, sizeof name) == 0;
 }
@@ -27,21 +33,19 @@ bool read_ip_address(const char *text, int kind, mch_ipaddr &address)
     return true;
 }
 
-bool read_int32(std::string_view text, int32_t &value)
+bool read_int32(const char *text, int32_t &value)
 {
-    bool negative = false;
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    if (text.empty())
+    const bool negative = *text == '-';
+    if (*text == '+' || *text == '-')
+        ++text;
+    if (*text == '\0')
         return false;
     const int64_t limit = negative ? -static_cast<int64_t>(INT32_MIN) : INT32_MAX;
     int64_t magnitude = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9')
+    for (; *text != '\0'; ++text) {
+        if (*text < '0' || *text > '9')
             return false;
-        magnitude = magnitude * 10 + (c - '0');
+        magnitude = magnitude * 10 + (*text - '0');
         if (magnitude > limit)
             return false;
     }
@@ -49,8 +53,7 @@ bool read_int32(std::string_view text, int32_t &value)
     return true;
 }
 
-namespace
-{
+namespace {
 
 int hex_digit_value(char c)
 {
@@ -65,26 +68,21 @@ int hex_digit_value(char c)
 
 } // namespace
 
-bool read_mac_address(std::string_view text, uint8_t (&mac)[MCH_MAC_SIZE])
+bool read_mac_address(const char *text, uint8_t (&mac)[MCH_MAC_SIZE])
 {
     uint8_t groups[MCH_MAC_SIZE];
     for (size_t i = 0; i < MCH_MAC_SIZE; ++i) {
-        if (i > 0) {
-            if (text.empty() || text.front() != ':')
-                return false;
-            text.remove_prefix(1);
-        }
+        if (i > 0 && *text++ != ':')
+            return false;
         unsigned value = 0;
-        size_t digits = 0;
-        for (; digits < 2 && !text.empty() && hex_digit_value(text.front()) >= 0; ++digits) {
-            value = value * 16 + static_cast<unsigned>(hex_digit_value(text.front()));
-            text.remove_prefix(1);
-        }
+        int digits = 0;
+        for (; digits < 2 && hex_digit_value(*text) >= 0; ++digits, ++text)
+            value = value * 16 + static_cast<unsigned>(hex_digit_value(*text));
         if (digits == 0)
             return false;
         groups[i] = static_cast<uint8_t>(value);
     }
-    if (!text.empty())
+    if (*text != '\0')
         return false;
     std::memcpy(mac, groups, sizeof groups);
     return true;

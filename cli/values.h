@@ -4,7 +4,6 @@
 #include "mch_entry.h"
 
 #include <cstdint>
-#include <string_view>
 
 // Readers for option values. Each returns false, and leaves its destination as
 // it was, when the text is not exactly a value of its kind.
@@ -17,9 +16,9 @@ bool read_ifname(const char *text, char (&name)[MCH_IFNAME_SIZE]);
 bool read_ip_address(const char *text, int kind, mch_ipaddr &address);
 
 // An optional sign, then decimal digits, within 32 bits.
-bool read_int32(std::string_view text, int32_t &value);
+bool read_int32(const char *text, int32_t &value);
 
 // Six groups of one or two hexadecimal digits separated by colons.
-bool read_mac_address(std::string_view text, uint8_t (&mac)[MCH_MAC_SIZE]);
+bool read_mac_address(const char *text, uint8_t (&mac)[MCH_MAC_SIZE]);
 
 #endif

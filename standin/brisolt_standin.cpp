@@ -16,8 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace
-{
+namespace {
 
 constexpr const char label[] = "libbrisolt stand-in";
 

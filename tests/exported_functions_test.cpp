@@ -11,8 +11,7 @@
 #include <cstring>
 #include <string>
 
-namespace
-{
+namespace {
 
 void fill_pattern(mch_entry &entry)
 {
@@ -27,9 +26,7 @@ struct dispatch_case {
     int library_result;
 };
 
-class Dispatch : public testing::TestWithParam<dispatch_case>
-{
-};
+class Dispatch : public testing::TestWithParam<dispatch_case> {};
 
 TEST_P(Dispatch, CallsOneOperationWithTheEntryAndReturnsItsResult)
 {
@@ -58,9 +55,7 @@ INSTANTIATE_TEST_SUITE_P(Codes, Dispatch,
                                          dispatch_case{MCH_OP_DEL, "fapi_mch_del_entry", -7},
                                          dispatch_case{MCH_OP_ADD, "fapi_mch_add_entry", INT_MIN}));
 
-class UnknownOperation : public testing::TestWithParam<int>
-{
-};
+class UnknownOperation : public testing::TestWithParam<int> {};
 
 TEST_P(UnknownOperation, PrintsTheMessageAndCallsNothing)
 {

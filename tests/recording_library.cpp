@@ -10,8 +10,7 @@ void reset_recording_library(int result)
     recorded.result = result;
 }
 
-namespace
-{
+namespace {
 
 int record(const char *function, const mch_entry *entry)
 {

@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 
 const std::string usage_text =
     "Usage:  \n"
@@ -183,9 +182,7 @@ const sent_case sent_cases[] = {
     {"stops_at_double_dash", {"--", "-O", "DEL"}, add, nullptr},
 };
 
-class Sent : public testing::TestWithParam<sent_case>
-{
-};
+class Sent : public testing::TestWithParam<sent_case> {};
 
 TEST_P(Sent, OneOperationReceivesTheEntry)
 {
@@ -262,9 +259,7 @@ const unsent_case unsent_cases[] = {
     {"refusal_then_usage", {"-p", "udp", "-x"}, bad_proto + usage_text, true},
 };
 
-class Unsent : public testing::TestWithParam<unsent_case>
-{
-};
+class Unsent : public testing::TestWithParam<unsent_case> {};
 
 TEST_P(Unsent, NothingReachesTheLibrary)
 {
