@@ -1,0 +1,68 @@
+#!/bin/sh
+# Footprint of tarnel: instructions per run (callgrind), against a floor
+# program that only loads the same libraries, and the stripped sizes for the
+# host and for big-endian MIPS.
+set -eu
+cd "$(dirname "$0")/.."
+sh scripts/install-deps.sh build cross bench
+
+build=build/bench
+# Both programs find the stand-in through LD_LIBRARY_PATH, so that neither pays
+# for a build tree's RUNPATH.
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=MinSizeRel -DBUILD_TESTING=OFF -DTARNEL_USE_STANDIN=ON \
+    -DCMAKE_SKIP_BUILD_RPATH=ON >/dev/null
+cmake --build "$build" --parallel >/dev/null
+tarnel=$build/cli/tarnel
+standin=$build/standin
+
+# The floor is built as tarnel is: PIE, full RELRO, and all three libraries needed.
+floor=$build/floor
+cc -Os -fPIE -pie -Wl,-z,relro,-z,now bench/floor.c -o "$floor" -Wl,--no-as-needed \
+    -L"$standin" -lbrisolt $(pkg-config --libs libsafec)
+
+# A fixed, small environment: the loader and the stand-in scan it, and the
+# counts should not depend on the caller's.
+valgrind=$(command -v valgrind)
+instructions() {
+    env -i LD_LIBRARY_PATH="$standin" BRISOLT_STANDIN_QUIET=1 "$valgrind" --tool=callgrind --callgrind-out-file=/dev/null "$@" \
+        2>&1 >/dev/null | sed -n 's/.*Collected : //p'
+}
+
+typical="-O ADD -I br0 -R eth0 -T i4 -G 239.1.1.1 -S 192.168.1.10 -p 17 -s 100 -d 200 -m 01:00:5e:01:01:01"
+floor_count=$(instructions "$floor")
+# shellcheck disable=SC2086
+typical_count=$(instructions "$tarnel" $typical)
+usage_count=$(instructions "$tarnel" -M)
+refused_count=$(instructions "$tarnel" -p udp)
+
+echo "instructions per run (callgrind, x86_64, MinSizeRel)"
+printf '  %-36s %9s %9s\n' run total "above floor"
+printf '  %-36s %9d\n' "floor (empty main, same libraries)" "$floor_count"
+printf '  %-36s %9d %9d\n' "typical add request" "$typical_count" $((typical_count - floor_count))
+printf '  %-36s %9d %9d\n' "usage (-M)" "$usage_count" $((usage_count - floor_count))
+printf '  %-36s %9d %9d\n' "refused value (-p udp)" "$refused_count" $((refused_count - floor_count))
+echo "  target: the typical request at most 12000 above the floor"
+
+stripped=$build/tarnel.stripped
+strip -o "$stripped" "$tarnel"
+echo
+echo "stripped size, x86_64 executable (bytes)"
+size "$stripped" | sed 's/^/  /'
+echo "  file: $(wc -c <"$stripped") bytes"
+echo "  NEEDED: $(readelf -d "$tarnel" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')"
+
+# MIPS: safeclib is not packaged for the target here, so tarnel is not linked;
+# its objects are, into one relocatable object, and measured stripped.
+mips=build/bench-mips
+cmake -S tests/target -B "$mips" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mips-linux-gnu.cmake" \
+    -DCMAKE_BUILD_TYPE=MinSizeRel \
+    -DTARNEL_SAFEC_INCLUDE_DIR="$(pkg-config --variable=includedir libsafec)/safeclib" >/dev/null
+cmake --build "$mips" --target tarnel_sources --parallel >/dev/null
+objects=$(find "$mips/CMakeFiles/tarnel_sources.dir" -name '*.o' | sort)
+# shellcheck disable=SC2086
+mips-linux-gnu-ld -r -o "$mips/tarnel-code.o" $objects
+mips-linux-gnu-strip --strip-unneeded "$mips/tarnel-code.o"
+echo
+echo "stripped size, big-endian MIPS32r2, tarnel's own code (linked -r, without start-up files)"
+mips-linux-gnu-size "$mips/tarnel-code.o" | sed 's/^/  /'
+echo "  target: text under 8192"
