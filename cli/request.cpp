@@ -2,7 +2,9 @@
 
 #include "values.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <unistd.h>
 
 namespace {
@@ -38,13 +40,13 @@ constexpr bool same_text(const char *a, const char *b)
 template <size_t count>
 bool find_keyword(const keyword (&table)[count], const char *text, int &value)
 {
-    for (const keyword &k : table) {
-        if (same_text(k.text, text)) {
-            value = k.value;
-            return true;
-        }
-    }
-    return false;
+    const keyword *found =
+        std::find_if(std::begin(table), std::end(table),
+                     [text](const keyword &k) { return same_text(k.text, text); });
+    if (found == std::end(table))
+        return false;
+    value = found->value;
+    return true;
 }
 
 constexpr const char operation_refusal[] =
@@ -70,62 +72,73 @@ constexpr const char dport_refusal[] =
 constexpr const char mac_refusal[] =
     "\n Invalid MAC Address (-m) -- Please give six hex groups as in 01:00:5e:01:01:01";
 
+enum class option_effect { applied, refused, usage };
+
+option_effect accept(bool accepted, const char *refusal)
+{
+    if (accepted)
+        return option_effect::applied;
+    std::puts(refusal);
+    return option_effect::refused;
+}
+
+struct request_state {
+    mch_entry &entry;
+    int &operation;
+    int address_kind;
+};
+
+// Applies one option as getopt returned it; a value that cannot be sent as
+// written is reported at once.
+option_effect apply_option(int option, const char *value, request_state &state)
+{
+    mch_entry &entry = state.entry;
+    switch (option) {
+    case 'O':
+        return accept(find_keyword(operation_keywords, value, state.operation), operation_refusal);
+    case 'I':
+        return accept(read_ifname(value, entry.lan_ifname), lan_ifname_refusal);
+    case 'R':
+        return accept(read_ifname(value, entry.wan_ifname), wan_ifname_refusal);
+    case 'T':
+        // An unknown kind is ignored: the kind in effect stays.
+        find_keyword(address_kind_keywords, value, state.address_kind);
+        return option_effect::applied;
+    case 'G':
+        return accept(read_ip_address(value, state.address_kind, entry.grp_ip),
+                      group_refusal[state.address_kind]);
+    case 'S':
+        return accept(read_ip_address(value, state.address_kind, entry.src_ip),
+                      source_refusal[state.address_kind]);
+    case 'p':
+        return accept(read_int32(value, entry.proto), proto_refusal);
+    case 's':
+        return accept(read_int32(value, entry.sport), sport_refusal);
+    case 'd':
+        return accept(read_int32(value, entry.dport), dport_refusal);
+    case 'm':
+        return accept(read_mac_address(value, entry.mac_addr), mac_refusal);
+    default: // '?' from getopt, and -M, which has no action
+        return option_effect::usage;
+    }
+}
+
 } // namespace
 
 request_status read_request(int argc, char *argv[], mch_entry &entry, int &operation)
 {
-    int address_kind = MCH_IP_V4;
+    request_state state{entry, operation, MCH_IP_V4};
     bool refused = false;
     int option = 0;
     while ((option = getopt(argc, argv, option_letters)) != -1) {
-        const char *refusal = nullptr;
-        switch (option) {
-        case 'O':
-            if (!find_keyword(operation_keywords, optarg, operation))
-                refusal = operation_refusal;
+        switch (apply_option(option, optarg, state)) {
+        case option_effect::applied:
             break;
-        case 'I':
-            if (!read_ifname(optarg, entry.lan_ifname))
-                refusal = lan_ifname_refusal;
-            break;
-        case 'R':
-            if (!read_ifname(optarg, entry.wan_ifname))
-                refusal = wan_ifname_refusal;
-            break;
-        case 'T':
-            // An unknown kind is ignored: the kind in effect stays.
-            find_keyword(address_kind_keywords, optarg, address_kind);
-            break;
-        case 'G':
-            if (!read_ip_address(optarg, address_kind, entry.grp_ip))
-                refusal = group_refusal[address_kind];
-            break;
-        case 'S':
-            if (!read_ip_address(optarg, address_kind, entry.src_ip))
-                refusal = source_refusal[address_kind];
-            break;
-        case 'p':
-            if (!read_int32(optarg, entry.proto))
-                refusal = proto_refusal;
-            break;
-        case 's':
-            if (!read_int32(optarg, entry.sport))
-                refusal = sport_refusal;
-            break;
-        case 'd':
-            if (!read_int32(optarg, entry.dport))
-                refusal = dport_refusal;
-            break;
-        case 'm':
-            if (!read_mac_address(optarg, entry.mac_addr))
-                refusal = mac_refusal;
-            break;
-        default: // '?' from getopt, and -M, which has no action
-            return request_status::usage;
-        }
-        if (refusal != nullptr) {
-            std::puts(refusal);
+        case option_effect::refused:
             refused = true;
+            break;
+        case option_effect::usage:
+            return request_status::usage;
         }
     }
     return refused ? request_status::refused : request_status::complete;
