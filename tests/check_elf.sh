@@ -1,8 +1,19 @@
 #!/bin/sh
 # Checks what the tarnel executable needs and exports.
-# usage: check_elf.sh READELF NM TARNEL [hardened]
+# usage: check_elf.sh READELF NM TARNEL [hardened] [sanitized]
+#   hardened: also check PIE, BIND_NOW and GNU_RELRO
+#   sanitized: a sanitizer build, which also needs the sanitizers' runtimes
 set -u
-readelf=$1 nm=$2 tarnel=$3 hardened=${4:-}
+readelf=$1 nm=$2 tarnel=$3
+shift 3
+hardened= sanitized=
+for word in "$@"; do
+    case $word in
+    hardened) hardened=yes ;;
+    sanitized) sanitized=yes ;;
+    *) echo "check_elf.sh: unknown word '$word'" >&2; exit 2 ;;
+    esac
+done
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
@@ -11,6 +22,7 @@ echo "NEEDED: $(echo $needed)"
 for lib in $needed; do
     case $lib in
     libbrisolt.so | libsafec.so | libsafec.so.* | libc.so | libc.so.* | libc.musl-*) ;;
+    libasan.so.* | libubsan.so.*) [ -n "$sanitized" ] || fail "needs $lib" ;;
     *) fail "needs $lib" ;;
     esac
 done
@@ -28,7 +40,7 @@ for symbol in _memset_s_chk _strncpy_s_chk fapi_mch_add_entry fapi_mch_update_en
     echo "$imported" | grep -qx "$symbol" || fail "does not import $symbol"
 done
 
-if [ "$hardened" = hardened ]; then
+if [ -n "$hardened" ]; then
     "$readelf" -h "$tarnel" | grep -q 'Type:[[:space:]]*DYN' || fail "not position-independent"
     "$readelf" -d "$tarnel" | grep -q 'FLAGS_1.*PIE' || fail "no PIE flag"
     "$readelf" -d "$tarnel" | grep -Eq 'BIND_NOW|FLAGS_1.*NOW' || fail "no BIND_NOW"
