@@ -1,0 +1,93 @@
+// libFuzzer target: each input, split on NUL bytes, is an argument vector for
+// tarnel_run, the code that main runs, with the library's operations
+// recorded in-process. Besides the sanitizers' own checks, each run must send
+// at most one request, end as that request's result or with -1 when nothing
+// was sent, and send only an entry a device can read.
+
+#include "recording_library.h"
+#include "run.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+constexpr size_t max_arguments = 32;
+constexpr size_t max_argument_length = 64;
+constexpr int library_result = 7; // neither -1 nor 1, so each ending is told apart
+
+char program_name[] = "tarnel";
+char argument_storage[max_arguments][max_argument_length + 1];
+char *argument_vector[max_arguments + 2];
+
+int make_arguments(const uint8_t *data, size_t size)
+{
+    int count = 0;
+    argument_vector[count++] = program_name;
+    size_t start = 0;
+    while (start < size && static_cast<size_t>(count) <= max_arguments) {
+        const void *end = std::memchr(data + start, '\0', size - start);
+        const size_t length = end != nullptr
+                                  ? static_cast<size_t>(static_cast<const uint8_t *>(end) - data) -
+                                        start
+                                  : size - start;
+        const size_t kept = length < max_argument_length ? length : max_argument_length;
+        char *argument = argument_storage[count - 1];
+        std::memcpy(argument, data + start, kept);
+        argument[kept] = '\0';
+        argument_vector[count++] = argument;
+        start += length + 1;
+    }
+    argument_vector[count] = nullptr;
+    return count;
+}
+
+void require(bool condition, const char *what)
+{
+    if (!condition) {
+        std::fprintf(stderr, "tarnel_fuzz: %s\n", what);
+        std::abort();
+    }
+}
+
+bool name_is_terminated(const char (&name)[MCH_IFNAME_SIZE])
+{
+    return std::memchr(name, '\0', MCH_IFNAME_SIZE) != nullptr;
+}
+
+void check_sent_entry(const unsigned char (&bytes)[sizeof(mch_entry)])
+{
+    mch_entry entry;
+    std::memcpy(&entry, bytes, sizeof entry);
+    require(name_is_terminated(entry.lan_ifname), "LAN name without its NUL in 20 bytes");
+    require(name_is_terminated(entry.wan_ifname), "WAN name without its NUL in 20 bytes");
+    require(entry.grp_ip.ip_type == MCH_IP_V4 || entry.grp_ip.ip_type == MCH_IP_V6,
+            "group address of an unknown kind");
+    require(entry.src_ip.ip_type == MCH_IP_V4 || entry.src_ip.ip_type == MCH_IP_V6,
+            "source address of an unknown kind");
+    require(bytes[98] == 0 && bytes[99] == 0, "tail bytes not zero");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const int count = make_arguments(data, size);
+    // glibc and musl both take 0 as a full reset of getopt's state.
+    optind = 0;
+    reset_recording_library(library_result);
+
+    const int status = tarnel_run(count, argument_vector);
+
+    require(recorded.call_count <= 1, "more than one library operation in a run");
+    if (recorded.call_count == 1) {
+        require(status == library_result, "a sent request did not end with the library's result");
+        check_sent_entry(recorded.last.bytes);
+    } else {
+        require(status == -1, "a run that sent nothing did not end with -1");
+    }
+    return 0;
+}
