@@ -1,0 +1,29 @@
+#!/bin/sh
+# Static analysis of tarnel's own sources with clang-tidy (.clang-tidy) and
+# cppcheck, and their formatting with clang-format; fails on any warning.
+set -eu
+cd "$(dirname "$0")/.."
+sh scripts/install-deps.sh build checks
+
+sources="entry/*.cpp cli/*.cpp standin/*.cpp"
+cmake -S . -B build/analyze -DBUILD_TESTING=OFF -DTARNEL_USE_STANDIN=ON \
+    -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+
+echo "clang-tidy"
+# Its count of warnings in system headers, which it does not show, is noise.
+log=build/analyze/clang-tidy.log
+# shellcheck disable=SC2086
+if ! clang-tidy --quiet -p build/analyze $sources >"$log" 2>&1; then
+    grep -v 'warnings generated' "$log"
+    exit 1
+fi
+
+echo "cppcheck"
+cppcheck --quiet --error-exitcode=1 --enable=warning,style,performance,portability --std=c++17 \
+    --language=c++ --inline-suppr --suppress=missingIncludeSystem -I entry -I cli \
+    entry cli standin
+
+echo "clang-format"
+git ls-files '*.c' '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+
+echo "analysis: no warnings"
