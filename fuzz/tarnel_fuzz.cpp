@@ -29,14 +29,12 @@ int make_arguments(const uint8_t *data, size_t size)
     argument_vector[count++] = program_name;
     size_t start = 0;
     while (start < size && static_cast<size_t>(count) <= max_arguments) {
-        const void *end = std::memchr(data + start, '\0', size - start);
-        const size_t length = end != nullptr
-                                  ? static_cast<size_t>(static_cast<const uint8_t *>(end) - data) -
-                                        start
-                                  : size - start;
+        const uint8_t *piece = data + start;
+        const auto *end = static_cast<const uint8_t *>(std::memchr(piece, '\0', size - start));
+        const size_t length = end != nullptr ? static_cast<size_t>(end - piece) : size - start;
         const size_t kept = length < max_argument_length ? length : max_argument_length;
         char *argument = argument_storage[count - 1];
-        std::memcpy(argument, data + start, kept);
+        std::memcpy(argument, piece, kept);
         argument[kept] = '\0';
         argument_vector[count++] = argument;
         start += length + 1;
