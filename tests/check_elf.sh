@@ -40,6 +40,15 @@ for symbol in _memset_s_chk _strncpy_s_chk fapi_mch_add_entry fapi_mch_update_en
     echo "$imported" | grep -qx "$symbol" || fail "does not import $symbol"
 done
 
+# It reads no environment, allocates nothing and needs nothing of C++'s runtime.
+for symbol in $imported; do
+    case $symbol in
+    __cxa_finalize*) ;; # the start-up files' weak reference
+    getenv* | secure_getenv* | malloc* | calloc* | realloc* | free* | _Zn* | _Zd* | __cxa_* | _Unwind_*)
+        fail "imports $symbol" ;;
+    esac
+done
+
 if [ -n "$hardened" ]; then
     "$readelf" -h "$tarnel" | grep -q 'Type:[[:space:]]*DYN' || fail "not position-independent"
     "$readelf" -d "$tarnel" | grep -q 'FLAGS_1.*PIE' || fail "no PIE flag"
