@@ -52,12 +52,10 @@ echo "  file: $(wc -c <"$stripped") bytes"
 echo "  NEEDED: $(readelf -d "$tarnel" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')"
 
 # MIPS: safeclib is not packaged for the target here, so tarnel is not linked;
-# its objects are, into one relocatable object, and measured stripped.
-mips=build/bench-mips
-cmake -S tests/target -B "$mips" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mips-linux-gnu.cmake" \
-    -DCMAKE_BUILD_TYPE=MinSizeRel \
-    -DTARNEL_SAFEC_INCLUDE_DIR="$(pkg-config --variable=includedir libsafec)/safeclib" >/dev/null
-cmake --build "$mips" --target tarnel_sources --parallel >/dev/null
+# the cross check's objects of it are, into one relocatable object, and
+# measured stripped.
+mips=build/mips
+sh scripts/cross-check.sh >/dev/null
 objects=$(find "$mips/CMakeFiles/tarnel_sources.dir" -name '*.o' | sort)
 # shellcheck disable=SC2086
 mips-linux-gnu-ld -r -o "$mips/tarnel-code.o" $objects

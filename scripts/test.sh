@@ -1,5 +1,6 @@
 #!/bin/sh
 # Builds tarnel with its tests, warnings as errors, and runs the whole suite.
+# Further arguments go to ctest (e.g. -R to pick tests).
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/install-deps.sh build test
@@ -7,4 +8,4 @@ sh scripts/install-deps.sh build test
 cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
     -DTARNEL_USE_STANDIN=ON
 cmake --build build/test --parallel
-ctest --test-dir build/test --output-on-failure --parallel "$(nproc)"
+ctest --test-dir build/test --output-on-failure --parallel "$(nproc)" "$@"
