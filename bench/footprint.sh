@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Footprint of tarnel: instructions per run (callgrind), against a floor
 # program that only loads the same libraries, and the stripped sizes for the
 # host and for big-endian MIPS.

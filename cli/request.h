@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARNEL_REQUEST_H
 #define TARNEL_REQUEST_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARNEL_RUN_H
 #define TARNEL_RUN_H
 

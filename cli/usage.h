@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 #ifndef TARNEL_USAGE_H
 #define TARNEL_USAGE_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARNEL_VALUES_H
 #define TARNEL_VALUES_H
 

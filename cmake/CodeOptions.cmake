@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What every part of tarnel is built with: warnings, and no exceptions or RTTI,
 # so that nothing needs libstdc++ at run time.
 if(NOT TARGET tarnel_code_options)

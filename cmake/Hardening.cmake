@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Hardening as firmware build systems apply it. Each measure is left out where
 # the flags given by the build system already decide it.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross build for 32-bit big-endian MIPS (MIPS32 release 2) Linux.
 #
 # With Debian's cross compilers (g++-mips-linux-gnu) it needs nothing more.

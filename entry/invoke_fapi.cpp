@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "invoke_fapi.h"
 
 #include <cstdio>

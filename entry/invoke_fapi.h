@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 #ifndef TARNEL_INVOKE_FAPI_H
 #define TARNEL_INVOKE_FAPI_H
 

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * One multicast entry as the device's multicast library (libbrisolt) reads it,
  * and the library's three operations on it. Plain C, shared with the library.

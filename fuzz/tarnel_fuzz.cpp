@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: each input, split on NUL bytes, is an argument vector for
 // tarnel_run, the code that main runs, with the library's operations
 // recorded in-process. Besides the sanitizers' own checks, each run must send

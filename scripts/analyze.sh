@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Static analysis of tarnel's own sources with clang-tidy (.clang-tidy) and
 # cppcheck, and their formatting with clang-format; fails on any warning.
 set -eu

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Compiles every source of tarnel and of the stand-in for big-endian MIPS32r2
 # with Debian's cross compilers, and checks the record's layout under qemu.
 # tarnel itself is not linked: safeclib is not packaged for this target, so

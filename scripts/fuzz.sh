@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Fuzzes tarnel's whole command line in-process with libFuzzer, AddressSanitizer
 # and UndefinedBehaviorSanitizer, for SECONDS (default 60); fails on any finding.
 # usage: fuzz.sh [SECONDS]

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages that a set of tasks needs, where any is missing.
 # usage: install-deps.sh build|test|cross|checks ...
 set -eu

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Builds tarnel, the stand-in and the tests with AddressSanitizer and
 # UndefinedBehaviorSanitizer, any report fatal, and runs the whole suite.
 set -eu

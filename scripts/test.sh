@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Builds tarnel with its tests, warnings as errors, and runs the whole suite.
 # Further arguments go to ctest (e.g. -R to pick tests).
 set -eu

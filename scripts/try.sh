@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Builds tarnel against the development stand-in of libbrisolt and sends one
 # typical request; the stand-in prints what a device would receive.
 set -eu

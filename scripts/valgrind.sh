@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Runs the end-to-end tests with every tarnel process under valgrind's
 # memcheck; any error makes that process exit 99, and its test fail.
 set -eu

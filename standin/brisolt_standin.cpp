@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A development stand-in for the device's multicast library, libbrisolt. It
 // keeps no entries: it reports each request and returns a chosen result, so
 // that tarnel can be tried and tested on a workstation.

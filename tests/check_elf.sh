@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Checks what the tarnel executable needs and exports.
 # usage: check_elf.sh READELF NM TARNEL [hardened] [sanitized]
 #   hardened: also check PIE, BIND_NOW and GNU_RELRO

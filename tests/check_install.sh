@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Installs into a scratch DESTDIR and checks that exactly the command and its
 # manual arrive, and that the command carries no RPATH or RUNPATH.
 # usage: check_install.sh CMAKE BUILD_DIR SCRATCH_DIR READELF

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Runs the layout probe and checks the entry's bytes, as printed by the probe
 # and as received by the stand-in library, for the target's byte order.
 # usage: check_layout.sh BIG_ENDIAN|LITTLE_ENDIAN COMMAND...

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tarnel_invoke_fapi and tarnel_print_usage, called in-process as another
 // caller of the exported functions would, against a recording library.
 

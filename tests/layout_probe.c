@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Fills an entry through the C header, prints its bytes and hands it to the
  * library through the dispatcher, so that the layout can be checked on the
  * target's ABI. */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tarnel executable, run as a process against the stand-in library.
 
 #include "tarnel_process.h"

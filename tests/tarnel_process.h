@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef TARNEL_TESTS_TARNEL_PROCESS_H
 #define TARNEL_TESTS_TARNEL_PROCESS_H
 
