@@ -31,7 +31,13 @@ for want in 'libbrisolt\.so$' 'libsafec\.so' 'libc\.'; do
     echo "$needed" | grep -q "^$want" || fail "does not need $want"
 done
 
-exported=$("$nm" -D --defined-only "$tarnel" | awk '{ print $3 }' | sort | tr '\n' ' ')
+# The tool's own exports: every defined dynamic symbol but the C library's data
+# that the linker copied into the executable (COPY relocations, such as stdout
+# or, under LTO, optarg), which belongs to the library.
+copied=$("$readelf" -rW "$tarnel" | awk '$3 ~ /_COPY$/ { sub(/@.*/, "", $5); print $5 }')
+echo "copied in: $(echo $copied)"
+exported=$("$nm" -D --defined-only "$tarnel" | awk '{ sub(/@.*/, "", $3); print $3 }' |
+    grep -vxF "$(printf '%s\n' $copied '')" | sort | tr '\n' ' ')
 echo "exports: $exported"
 [ "$exported" = "main tarnel_invoke_fapi tarnel_print_usage " ] || fail "exports '$exported'"
 
@@ -48,6 +54,20 @@ for symbol in $imported; do
     getenv* | secure_getenv* | malloc* | calloc* | realloc* | free* | _Zn* | _Zd* | __cxa_* | _Unwind_*)
         fail "imports $symbol" ;;
     esac
+done
+
+# An empty or relative entry in RPATH or RUNPATH makes the loader search the
+# current directory, or one relative to it, for libraries.
+for path in $("$readelf" -d "$tarnel" | sed -n 's/.*(R\(UN\)\{0,1\}PATH).*\[\(.*\)\]/\2/p'); do
+    case ":$path:" in
+    *::*) fail "search path '$path' has an empty entry: the current directory" ;;
+    esac
+    for entry in $(echo "$path" | tr ':' ' '); do
+        case $entry in
+        /* | '$ORIGIN'*) ;;
+        *) fail "search path '$path' has the relative entry '$entry'" ;;
+        esac
+    done
 done
 
 if [ -n "$hardened" ]; then
