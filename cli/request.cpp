@@ -72,6 +72,9 @@ constexpr const char dport_refusal[] =
     "\n Invalid Destination Port (-d) -- Please give a decimal number";
 constexpr const char mac_refusal[] =
     "\n Invalid MAC Address (-m) -- Please give six hex groups as in 01:00:5e:01:01:01";
+// Printed with the argument in place of %s.
+constexpr const char operand_refusal[] =
+    "\n Invalid Argument \"%s\" -- Please give only options, each followed by its value\n";
 
 enum class option_effect { applied, refused, usage };
 
@@ -141,6 +144,12 @@ request_status read_request(int argc, char *argv[], mch_entry &entry, int &opera
         case option_effect::usage:
             return request_status::usage;
         }
+    }
+    // A word where an option was due means a slip (a lost dash, a missing
+    // value): what follows it was never read, so nothing may be sent.
+    if (optind < argc) {
+        std::printf(operand_refusal, argv[optind]);
+        return request_status::refused;
     }
     return refused ? request_status::refused : request_status::complete;
 }

@@ -6,12 +6,13 @@
 
 enum class request_status {
     complete, // every value was taken: the request may be sent
-    refused,  // a value was not acceptable; each was reported as it was read
+    refused,  // a value or an argument was not acceptable; each was reported
     usage,    // the options cannot be read: the usage is to be shown
 };
 
 // Applies the options in command-line order to the entry and the operation.
-// Stops at the first argument that is not an option, and at "--".
+// Option reading stops at the first argument that is not an option, and at
+// "--"; tarnel takes no operands, so any argument left there refuses the run.
 request_status read_request(int argc, char *argv[], mch_entry &entry, int &operation);
 
 #endif

@@ -15,7 +15,7 @@ int tarnel_run(int argc, char *argv[])
 
     switch (read_request(argc, argv, entry, operation)) {
     case request_status::complete:
-        return tarnel_invoke_fapi(operation, &entry);
+        return tarnel_exit_value(tarnel_invoke_fapi(operation, &entry));
     case request_status::refused:
         return -1;
     case request_status::usage:

@@ -2,7 +2,15 @@
 #ifndef TARNEL_USAGE_H
 #define TARNEL_USAGE_H
 
+#ifdef __cplusplus
+extern "C" {
+#endif
+
 /* Prints the two usage lines; returns the result of the last puts. */
-extern "C" int tarnel_print_usage(void);
+int tarnel_print_usage(void);
+
+#ifdef __cplusplus
+}
+#endif
 
 #endif

@@ -2,6 +2,7 @@
 #include "values.h"
 
 #include <arpa/inet.h>
+#include <safe_mem_lib.h>
 #include <safe_str_lib.h>
 
 #include <climits>
@@ -19,6 +20,9 @@ bool read_ifname(const char *text, char (&name)[MCH_IFNAME_SIZE])
         ++length;
     if (length == sizeof name)
         return false;
+    // Cleared first: a safeclib built without NULL_SLACK leaves the bytes
+    // after the copy's NUL as they were, and the library may compare all 20.
+    memset_s(name, sizeof name, 0, sizeof name);
     return strncpy_s(name, sizeof name, text, sizeof name) == 0;
 }
 

@@ -9,7 +9,8 @@
 // Readers for option values. Each returns false, and leaves its destination as
 // it was, when the text is not exactly a value of its kind.
 
-// At most MCH_IFNAME_SIZE - 1 characters, stored NUL-terminated.
+// At most MCH_IFNAME_SIZE - 1 bytes, stored NUL-terminated and zero-padded to
+// the field's end.
 bool read_ifname(const char *text, char (&name)[MCH_IFNAME_SIZE]);
 
 // An address of the given kind (MCH_IP_V4 or MCH_IP_V6); an IPv4 address writes

@@ -3,8 +3,11 @@
 // keeps no entries: it reports each request and returns a chosen result, so
 // that tarnel can be tried and tested on a workstation.
 //
-//   BRISOLT_STANDIN_RESULT    the int every operation returns (default 0)
-//   BRISOLT_STANDIN_QUIET     when set and not empty, nothing goes to stderr
+//   BRISOLT_STANDIN_RESULT    the int every operation returns (default 0); a
+//                             value that is not a whole decimal int is reported
+//                             on stderr, even when quiet, and gives -1
+//   BRISOLT_STANDIN_QUIET     when set and not empty, the line that describes
+//                             each request is not printed; errors still are
 //   BRISOLT_STANDIN_REQUESTS  a file to which each request is appended: a line
 //                             "<function> 100" and then the 100 bytes received
 
@@ -12,7 +15,6 @@
 
 #include <arpa/inet.h>
 
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -27,20 +29,40 @@ bool quiet()
     return value != nullptr && *value != '\0';
 }
 
+// An optional sign and decimal digits, within int: nothing else, not even a
+// blank, so that a test meaning to inject a failure never gets a success.
+bool read_whole_int(const char *text, int &value)
+{
+    const bool negative = *text == '-';
+    if (*text == '+' || *text == '-')
+        ++text;
+    if (*text == '\0')
+        return false;
+    const long long limit = negative ? -static_cast<long long>(INT_MIN) : INT_MAX;
+    long long magnitude = 0;
+    for (; *text != '\0'; ++text) {
+        if (*text < '0' || *text > '9')
+            return false;
+        magnitude = magnitude * 10 + (*text - '0');
+        if (magnitude > limit)
+            return false;
+    }
+    value = static_cast<int>(negative ? -magnitude : magnitude);
+    return true;
+}
+
 int configured_result()
 {
     const char *text = std::getenv("BRISOLT_STANDIN_RESULT");
-    if (text == nullptr || *text == '\0')
+    if (text == nullptr)
         return 0;
-    char *end = nullptr;
-    errno = 0;
-    const long value = std::strtol(text, &end, 10);
-    if (errno != 0 || *end != '\0' || value < INT_MIN || value > INT_MAX) {
-        std::fprintf(stderr, "%s: BRISOLT_STANDIN_RESULT=%s is not an int; returning 0\n", label,
-                     text);
-        return 0;
+    int value = 0;
+    if (!read_whole_int(text, value)) {
+        std::fprintf(stderr, "%s: BRISOLT_STANDIN_RESULT=\"%s\" is not a whole decimal int; "
+                     "returning -1\n", label, text);
+        return -1;
     }
-    return static_cast<int>(value);
+    return value;
 }
 
 void append_request(const char *function, const mch_entry &entry)
@@ -59,17 +81,37 @@ void append_request(const char *function, const mch_entry &entry)
         std::fprintf(stderr, "%s: cannot write %s\n", label, path);
 }
 
-// INET6_ADDRSTRLEN, plus room for the kind.
-using address_text = char[INET6_ADDRSTRLEN + 24];
+// INET6_ADDRSTRLEN, plus room for the kind and, for an IPv4 address, all 16
+// bytes of the field.
+using address_text = char[INET6_ADDRSTRLEN + 64];
+
+bool is_zero(const uint8_t *bytes, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (bytes[i] != 0)
+            return false;
+    return true;
+}
 
 void format_address(const mch_ipaddr &address, address_text &text)
 {
     char converted[INET6_ADDRSTRLEN] = "?";
     switch (address.ip_type) {
-    case MCH_IP_V4:
+    case MCH_IP_V4: {
         inet_ntop(AF_INET, address.addr, converted, sizeof converted);
-        std::snprintf(text, sizeof text, "%s (IPv4)", converted);
+        // An IPv4 address read over an IPv6 one keeps bytes 4 to 15 of it.
+        const size_t v4_size = 4;
+        if (is_zero(address.addr + v4_size, sizeof address.addr - v4_size)) {
+            std::snprintf(text, sizeof text, "%s (IPv4)", converted);
+            break;
+        }
+        int length = std::snprintf(text, sizeof text, "%s (IPv4, addr ", converted);
+        for (const uint8_t byte : address.addr)
+            length += std::snprintf(text + length, sizeof text - static_cast<size_t>(length),
+                                    "%02x", byte);
+        std::snprintf(text + length, sizeof text - static_cast<size_t>(length), ")");
         break;
+    }
     case MCH_IP_V6:
         inet_ntop(AF_INET6, address.addr, converted, sizeof converted);
         std::snprintf(text, sizeof text, "%s (IPv6)", converted);
@@ -80,18 +122,48 @@ void format_address(const mch_ipaddr &address, address_text &text)
     }
 }
 
+// A name up to its NUL, with every byte that is not printable ASCII, and the
+// quote and the backslash, escaped: a name can neither split the line nor
+// drive the terminal.
+using name_text = char[MCH_IFNAME_SIZE * 4 + 1];
+
+void format_name(const char (&name)[MCH_IFNAME_SIZE], name_text &text)
+{
+    size_t length = 0;
+    for (const char c : name) {
+        if (c == '\0')
+            break;
+        const auto byte = static_cast<unsigned char>(c);
+        const size_t room = sizeof text - length;
+        if (c == '\n')
+            length += static_cast<size_t>(std::snprintf(text + length, room, "\\n"));
+        else if (c == '\t')
+            length += static_cast<size_t>(std::snprintf(text + length, room, "\\t"));
+        else if (c == '"' || c == '\\')
+            length += static_cast<size_t>(std::snprintf(text + length, room, "\\%c", c));
+        else if (byte < 0x20 || byte > 0x7e)
+            length += static_cast<size_t>(std::snprintf(text + length, room, "\\x%02x", byte));
+        else
+            text[length++] = c;
+    }
+    text[length] = '\0';
+}
+
 void describe(const char *operation, const mch_entry &entry, int result)
 {
+    name_text lan;
+    name_text wan;
     address_text group;
     address_text source;
+    format_name(entry.lan_ifname, lan);
+    format_name(entry.wan_ifname, wan);
     format_address(entry.grp_ip, group);
     format_address(entry.src_ip, source);
     const uint8_t *mac = entry.mac_addr;
     std::fprintf(stderr,
-                 "%s: %s lan \"%.*s\" wan \"%.*s\" group %s source %s proto %d sport %d dport %d "
+                 "%s: %s lan \"%s\" wan \"%s\" group %s source %s proto %d sport %d dport %d "
                  "mac %02x:%02x:%02x:%02x:%02x:%02x -> %d\n",
-                 label, operation, MCH_IFNAME_SIZE, entry.lan_ifname, MCH_IFNAME_SIZE,
-                 entry.wan_ifname, group, source, static_cast<int>(entry.proto),
+                 label, operation, lan, wan, group, source, static_cast<int>(entry.proto),
                  static_cast<int>(entry.sport), static_cast<int>(entry.dport), mac[0], mac[1],
                  mac[2], mac[3], mac[4], mac[5], result);
 }

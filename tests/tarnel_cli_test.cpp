@@ -33,6 +33,12 @@ const std::string bad_dport = "\n Invalid Destination Port (-d) -- Please give a
 const std::string bad_mac =
     "\n Invalid MAC Address (-m) -- Please give six hex groups as in 01:00:5e:01:01:01\n";
 
+std::string bad_argument(const std::string &argument)
+{
+    return "\n Invalid Argument \"" + argument +
+           "\" -- Please give only options, each followed by its value\n";
+}
+
 constexpr char add[] = "fapi_mch_add_entry";
 constexpr char update[] = "fapi_mch_update_entry";
 constexpr char del[] = "fapi_mch_del_entry";
@@ -146,6 +152,15 @@ const sent_case sent_cases[] = {
          std::strcpy(e.lan_ifname, "br1");
          e.proto = 17;
      }},
+    // The field is cleared before each copy, whatever safeclib's build does
+    // with the bytes after the NUL.
+    {"shorter_name_after_a_longer_one_leaves_no_stale_bytes",
+     {"-I", "abcdefghijklmnop", "-I", "br1", "-R", name19, "-R", "e"},
+     add,
+     [](mch_entry &e) {
+         std::strcpy(e.lan_ifname, "br1");
+         std::strcpy(e.wan_ifname, "e");
+     }},
     {"name_of_19_characters_is_stored",
      {"-I", name19, "-R", name19},
      add,
@@ -174,13 +189,18 @@ const sent_case sent_cases[] = {
          e.dport = -2147483647 - 1;
          e.sport = 7;
      }},
+    // The exit status is the library's result as the parent sees it, its low
+    // 8 bits, except that a failure never reads as success.
     {"library_result_is_the_exit_status", {"-O", "DEL"}, del, nullptr, "5", 5},
     {"negative_library_result", {}, add, nullptr, "-3", 253},
+    {"library_result_of_minus_1", {}, add, nullptr, "-1", 255},
     {"exit_status_keeps_low_8_bits", {"-O", "MOD"}, update, nullptr, "257", 1},
-    // Option processing ends at the first word that is not an option, and at "--".
-    {"stops_at_a_plain_word", {"word", "-O", "DEL", "-p", "17"}, add, nullptr},
-    {"stops_after_a_plain_word", {"-O", "DEL", "word", "-p", "17"}, del, nullptr},
-    {"stops_at_double_dash", {"--", "-O", "DEL"}, add, nullptr},
+    {"result_256_is_a_failure", {}, add, nullptr, "256", 1},
+    {"result_512_is_a_failure", {}, add, nullptr, "512", 1},
+    {"result_minus_256_is_a_failure", {}, add, nullptr, "-256", 1},
+    {"smallest_result_is_a_failure", {}, add, nullptr, "-2147483648", 1},
+    {"result_255", {}, add, nullptr, "255", 255},
+    {"double_dash_at_the_end", {"-O", "DEL", "--"}, del, nullptr},
 };
 
 class Sent : public testing::TestWithParam<sent_case> {};
@@ -258,6 +278,22 @@ const unsent_case unsent_cases[] = {
     {"option_M", {"-M"}, usage_text},
     {"usage_after_a_valid_request", {"-O", "DEL", "-I", "br0", "-M", "-p", "17"}, usage_text},
     {"refusal_then_usage", {"-p", "udp", "-x"}, bad_proto + usage_text, true},
+    {"usage_ends_the_reading", {"-p", "udp", "-x", "-s", "foo"}, bad_proto + usage_text, true},
+    {"refusal_then_M", {"-m", "1", "-M"}, bad_mac + usage_text},
+    // Option reading ends at the first argument that is not an option, or after
+    // "--"; tarnel takes no operands, so anything left there refuses the run.
+    {"missing_dash",
+     {"-O", "DEL", "-I", "br0", "-R", "eth0", "G", "239.1.1.1", "-S", "10.0.0.1"},
+     bad_argument("G")},
+    {"word_before_the_options", {"word", "-O", "DEL"}, bad_argument("word")},
+    {"word_after_the_options", {"-O", "DEL", "-p", "17", "word"}, bad_argument("word")},
+    {"value_taken_from_the_next_option",
+     {"-O", "DEL", "-I", "-R", "eth0", "-G", "239.1.1.1"},
+     bad_argument("eth0")},
+    {"options_after_double_dash", {"--", "-O", "DEL"}, bad_argument("-O")},
+    {"lone_dash", {"-O", "DEL", "-"}, bad_argument("-")},
+    {"empty_argument", {"-p", "17", ""}, bad_argument("")},
+    {"refusal_then_a_word", {"-p", "udp", "word", "-O", "DEL"}, bad_proto + bad_argument("word")},
 };
 
 class Unsent : public testing::TestWithParam<unsent_case> {};
@@ -281,6 +317,44 @@ INSTANTIATE_TEST_SUITE_P(Cases, Unsent, testing::ValuesIn(unsent_cases),
                              return std::string(info.param.name);
                          });
 
+// Both streams into one file, as `>log 2>&1` has them: each line is there in
+// the order it was printed.
+struct ordering_case {
+    const char *name;
+    std::vector<std::string> arguments;
+    std::string before_diagnostic; // standard output before the parser's message
+    std::string after_diagnostic;  // and after it
+};
+
+void PrintTo(const ordering_case &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+const ordering_case ordering_cases[] = {
+    {"refusal_then_unknown_option", {"-O", "bad", "-x"}, bad_operation, usage_text},
+    {"refusals_then_missing_value", {"-p", "udp", "-m", "1", "-I"}, bad_proto + bad_mac, usage_text},
+};
+
+class SharedLog : public testing::TestWithParam<ordering_case> {};
+
+TEST_P(SharedLog, KeepsTheOrderOfEvents)
+{
+    const ordering_case &c = GetParam();
+    const tarnel_outcome separate = run_tarnel(c.arguments);
+    const tarnel_outcome shared = run_tarnel(c.arguments, {}, output::one_file);
+
+    ASSERT_NE(separate.err, "");
+    EXPECT_EQ(shared.out, c.before_diagnostic + separate.err + c.after_diagnostic);
+    EXPECT_EQ(shared.exit_status, 255);
+    EXPECT_EQ(shared.calls.size(), 0U);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SharedLog, testing::ValuesIn(ordering_cases),
+                         [](const testing::TestParamInfo<ordering_case> &info) {
+                             return std::string(info.param.name);
+                         });
+
 TEST(StandIn, DescribesEachRequestOnStandardError)
 {
     const tarnel_outcome outcome = run_tarnel(typical_v4_arguments, {"", false});
@@ -293,5 +367,43 @@ TEST(StandIn, DescribesEachRequestOnStandardError)
     EXPECT_EQ(v6.err, "libbrisolt stand-in: delete lan \"\" wan \"\" group ff05::2 (IPv6) source "
                       "0.0.0.0 (IPv4) proto 0 sport 0 dport 0 mac 00:00:00:00:00:00 -> 7\n");
 }
+
+TEST(StandIn, ShowsAllSixteenBytesOfAnIPv4AddressReadOverAnIPv6One)
+{
+    const tarnel_outcome outcome =
+        run_tarnel({"-T", "i6", "-G", "ff05::2", "-T", "i4", "-G", "239.1.1.1"}, {"", false});
+    EXPECT_EQ(outcome.exit_status, 0);
+    EXPECT_EQ(outcome.err, "libbrisolt stand-in: add lan \"\" wan \"\" group 239.1.1.1 (IPv4, addr "
+                           "ef010101000000000000000000000002) source 0.0.0.0 (IPv4) proto 0 sport 0 "
+                           "dport 0 mac 00:00:00:00:00:00 -> 0\n");
+}
+
+TEST(StandIn, EscapesNamesSoThatEachRequestIsOneLine)
+{
+    const tarnel_outcome outcome =
+        run_tarnel({"-I", "a\nb\"c\\", "-R", "\x1b[2J\t\xc3\xa9"}, {"", false});
+    EXPECT_EQ(outcome.exit_status, 0);
+    EXPECT_EQ(outcome.err, "libbrisolt stand-in: add lan \"a\\nb\\\"c\\\\\" wan "
+                           "\"\\x1b[2J\\t\\xc3\\xa9\" group 0.0.0.0 (IPv4) source 0.0.0.0 "
+                           "(IPv4) proto 0 sport 0 dport 0 mac 00:00:00:00:00:00 -> 0\n");
+}
+
+// A result that is not a whole decimal int must not become a success, and is
+// reported even when the stand-in is quiet.
+class StandInResult : public testing::TestWithParam<const char *> {};
+
+TEST_P(StandInResult, IsAnErrorThatReturnsMinus1)
+{
+    const tarnel_outcome outcome = run_tarnel({"-O", "DEL"}, {GetParam(), true});
+    EXPECT_EQ(outcome.exit_status, 255);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, std::string("libbrisolt stand-in: BRISOLT_STANDIN_RESULT=\"") +
+                               GetParam() + "\" is not a whole decimal int; returning -1\n");
+    ASSERT_EQ(outcome.calls.size(), 1U);
+    EXPECT_EQ(outcome.calls[0].function, del);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, StandInResult,
+                         testing::Values("fail", "5x", " 5", "1.0", "-", "2147483648", "0x10"));
 
 } // namespace

@@ -78,7 +78,7 @@ std::vector<std::string> wrapper_words()
 } // namespace
 
 tarnel_outcome run_tarnel(const std::vector<std::string> &arguments,
-                          const library_behaviour &library)
+                          const library_behaviour &library, output streams)
 {
     std::string directory = testing::TempDir() + "tarnel-run-XXXXXX";
     if (mkdtemp(directory.data()) == nullptr) {
@@ -102,7 +102,9 @@ tarnel_outcome run_tarnel(const std::vector<std::string> &arguments,
     if (child == 0) {
         const int in = open("/dev/null", O_RDONLY);
         const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = streams == output::one_file
+                            ? out
+                            : open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
             _exit(126);
         setenv("BRISOLT_STANDIN_REQUESTS", requests_path.c_str(), 1);

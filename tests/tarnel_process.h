@@ -28,10 +28,16 @@ struct library_behaviour {
     bool quiet = true;  // BRISOLT_STANDIN_QUIET
 };
 
+enum class output {
+    separate, // standard output and error each into its own file
+    one_file, // both into one file, as `>log 2>&1`; all of it lands in out
+};
+
 // Runs the built tarnel against the stand-in library, under the command in
 // TARNEL_TEST_WRAPPER (split on blanks) when that is set.
 tarnel_outcome run_tarnel(const std::vector<std::string> &arguments,
-                          const library_behaviour &library = {});
+                          const library_behaviour &library = {},
+                          output streams = output::separate);
 
 std::string hex_dump(const entry_bytes &bytes);
 
