@@ -2,23 +2,29 @@
 // libFuzzer target: each input, split on NUL bytes, is an argument vector for
 // tarnel_run, the code that main runs, with the library's operations
 // recorded in-process. Besides the sanitizers' own checks, each run must send
-// at most one request, end as that request's result or with -1 when nothing
-// was sent, and send only an entry a device can read.
+// at most one request and nothing when an argument is left after the options,
+// end with -1 when nothing was sent or with the library's result when it was,
+// never with low 8 bits of zero for a failed request, and send only an entry
+// a device can read.
 
 #include "recording_library.h"
 #include "run.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <unistd.h>
 
 namespace {
 
 constexpr size_t max_arguments = 32;
 constexpr size_t max_argument_length = 64;
-constexpr int library_result = 7; // neither -1 nor 1, so each ending is told apart
+// What the library returns, chosen by the input's size: success, failures
+// that the parent would see as 0 unless mended, and plain failures.
+constexpr int library_results[] = {0, 7, 256, -256, INT_MIN, 512, -1, 257};
 
 char program_name[] = "tarnel";
 char argument_storage[max_arguments][max_argument_length + 1];
@@ -75,6 +81,7 @@ void check_sent_entry(const unsigned char (&bytes)[sizeof(mch_entry)])
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const int count = make_arguments(data, size);
+    const int library_result = library_results[size % std::size(library_results)];
     // glibc and musl both take 0 as a full reset of getopt's state.
     optind = 0;
     reset_recording_library(library_result);
@@ -83,7 +90,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     require(recorded.call_count <= 1, "more than one library operation in a run");
     if (recorded.call_count == 1) {
-        require(status == library_result, "a sent request did not end with the library's result");
+        // optind is where getopt's reading ended: every argument was read.
+        require(optind >= count, "a request was sent with an argument left unread");
+        require(status == library_result || (status == 1 && (library_result & 0xff) == 0),
+                "a sent request did not end with the library's result");
+        require(library_result == 0 || (status & 0xff) != 0,
+                "a failed request ended with an exit status that reads as success");
         check_sent_entry(recorded.last.bytes);
     } else {
         require(status == -1, "a run that sent nothing did not end with -1");
