@@ -58,8 +58,10 @@ int configured_result()
         return 0;
     int value = 0;
     if (!read_whole_int(text, value)) {
-        std::fprintf(stderr, "%s: BRISOLT_STANDIN_RESULT=\"%s\" is not a whole decimal int; "
-                     "returning -1\n", label, text);
+        std::fprintf(stderr,
+                     "%s: BRISOLT_STANDIN_RESULT=\"%s\" is not a whole decimal int; "
+                     "returning -1\n",
+                     label, text);
         return -1;
     }
     return value;

@@ -333,7 +333,10 @@ void PrintTo(const ordering_case &c, std::ostream *os)
 
 const ordering_case ordering_cases[] = {
     {"refusal_then_unknown_option", {"-O", "bad", "-x"}, bad_operation, usage_text},
-    {"refusals_then_missing_value", {"-p", "udp", "-m", "1", "-I"}, bad_proto + bad_mac, usage_text},
+    {"refusals_then_missing_value",
+     {"-p", "udp", "-m", "1", "-I"},
+     bad_proto + bad_mac,
+     usage_text},
 };
 
 class SharedLog : public testing::TestWithParam<ordering_case> {};
@@ -373,9 +376,10 @@ TEST(StandIn, ShowsAllSixteenBytesOfAnIPv4AddressReadOverAnIPv6One)
     const tarnel_outcome outcome =
         run_tarnel({"-T", "i6", "-G", "ff05::2", "-T", "i4", "-G", "239.1.1.1"}, {"", false});
     EXPECT_EQ(outcome.exit_status, 0);
-    EXPECT_EQ(outcome.err, "libbrisolt stand-in: add lan \"\" wan \"\" group 239.1.1.1 (IPv4, addr "
-                           "ef010101000000000000000000000002) source 0.0.0.0 (IPv4) proto 0 sport 0 "
-                           "dport 0 mac 00:00:00:00:00:00 -> 0\n");
+    EXPECT_EQ(outcome.err,
+              "libbrisolt stand-in: add lan \"\" wan \"\" group 239.1.1.1 (IPv4, addr "
+              "ef010101000000000000000000000002) source 0.0.0.0 (IPv4) proto 0 sport 0 "
+              "dport 0 mac 00:00:00:00:00:00 -> 0\n");
 }
 
 TEST(StandIn, EscapesNamesSoThatEachRequestIsOneLine)

@@ -36,8 +36,7 @@ enum class output {
 // Runs the built tarnel against the stand-in library, under the command in
 // TARNEL_TEST_WRAPPER (split on blanks) when that is set.
 tarnel_outcome run_tarnel(const std::vector<std::string> &arguments,
-                          const library_behaviour &library = {},
-                          output streams = output::separate);
+                          const library_behaviour &library = {}, output streams = output::separate);
 
 std::string hex_dump(const entry_bytes &bytes);
 
