@@ -10,7 +10,7 @@ sh scripts/install-deps.sh build cross bench
 build=build/bench
 # Both programs find the stand-in through LD_LIBRARY_PATH, so that neither pays
 # for a build tree's RUNPATH.
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=MinSizeRel -DBUILD_TESTING=OFF -DTARNEL_USE_STANDIN=ON \
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=MinSizeRel -DBUILD_TESTING=OFF -DTARNEL_BRISOLT=standin \
     -DCMAKE_SKIP_BUILD_RPATH=ON >/dev/null
 cmake --build "$build" --parallel >/dev/null
 tarnel=$build/cli/tarnel
@@ -18,6 +18,7 @@ standin=$build/standin
 
 # The floor is built as tarnel is: PIE, full RELRO, and all three libraries needed.
 floor=$build/floor
+# shellcheck disable=SC2046 # pkg-config's flags are words
 cc -Os -fPIE -pie -Wl,-z,relro,-z,now bench/floor.c -o "$floor" -Wl,--no-as-needed \
     -L"$standin" -lbrisolt $(pkg-config --libs libsafec)
 

@@ -1,13 +1,14 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# Static analysis of tarnel's own sources with clang-tidy (.clang-tidy) and
-# cppcheck, and their formatting with clang-format; fails on any warning.
+# Static analysis of the sources with clang-tidy (.clang-tidy) and cppcheck,
+# their formatting with clang-format, and the scripts with shellcheck; fails
+# on any warning.
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/install-deps.sh build checks
 
-sources="entry/*.cpp cli/*.cpp standin/*.cpp"
-cmake -S . -B build/analyze -DBUILD_TESTING=OFF -DTARNEL_USE_STANDIN=ON \
+sources="entry/*.cpp cli/*.cpp standin/*.cpp safeclib_standin/*.cpp"
+cmake -S . -B build/analyze -DBUILD_TESTING=OFF -DTARNEL_BRISOLT=standin -DTARNEL_SAFECLIB=standin \
     -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 
 echo "clang-tidy"
@@ -22,9 +23,12 @@ fi
 echo "cppcheck"
 cppcheck --quiet --error-exitcode=1 --enable=warning,style,performance,portability --std=c++17 \
     --language=c++ --inline-suppr --suppress=missingIncludeSystem -I entry -I cli \
-    entry cli standin
+    entry cli standin safeclib_standin
 
 echo "clang-format"
 git ls-files '*.c' '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+
+echo "shellcheck"
+shellcheck --shell=sh --severity=warning scripts/*.sh tests/*.sh bench/*.sh .ci/run
 
 echo "analysis: no warnings"

@@ -10,7 +10,7 @@ sh scripts/install-deps.sh build checks
 
 sanitize="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=vptr -fno-sanitize-recover=all"
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
-    -DTARNEL_FUZZ=ON -DTARNEL_USE_STANDIN=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
+    -DTARNEL_FUZZ=ON -DTARNEL_BRISOLT=standin -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
     -DCMAKE_C_FLAGS="$sanitize" -DCMAKE_CXX_FLAGS="$sanitize" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
     -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined"

@@ -9,8 +9,9 @@ for set in "$@"; do
     case $set in
     build) packages="$packages g++ cmake make pkg-config libsafec-dev" ;;
     test) packages="$packages libgtest-dev binutils" ;;
-    cross) packages="$packages g++-mips-linux-gnu qemu-user-static" ;;
-    checks) packages="$packages clang libclang-rt-14-dev clang-tidy cppcheck valgrind mandoc" ;;
+    cross) packages="$packages g++-mips-linux-gnu qemu-user-static googletest libsafec-dev" ;;
+    # libclang-rt-dev is the sanitizer and fuzzer runtime of the clang it comes with.
+    checks) packages="$packages clang libclang-rt-dev lld clang-tidy cppcheck valgrind mandoc shellcheck" ;;
     bench) packages="$packages valgrind binutils-mips-linux-gnu" ;;
     *) echo "install-deps.sh: unknown set '$set'" >&2; exit 2 ;;
     esac

@@ -6,7 +6,7 @@ set -eu
 cd "$(dirname "$0")/.."
 sh scripts/install-deps.sh build
 
-cmake -S . -B build/try -DCMAKE_BUILD_TYPE=MinSizeRel -DBUILD_TESTING=OFF -DTARNEL_USE_STANDIN=ON
+cmake -S . -B build/try -DCMAKE_BUILD_TYPE=MinSizeRel -DBUILD_TESTING=OFF -DTARNEL_BRISOLT=standin
 cmake --build build/try --parallel
 
 echo '$ tarnel -O ADD -I br0 -R eth0 -T i4 -G 239.1.1.1 -S 192.168.1.10 -p 17 -s 100 -d 200 -m 01:00:5e:01:01:01'

@@ -7,4 +7,4 @@ cd "$(dirname "$0")/.."
 sh scripts/install-deps.sh checks
 
 TARNEL_TEST_WRAPPER="$(command -v valgrind) --quiet --error-exitcode=99 --track-origins=yes" \
-    sh scripts/test.sh -R '^Cases/(Sent|Unsent)\.|^StandIn\.'
+    sh scripts/test.sh -L end_to_end

@@ -1,17 +1,20 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Checks what the tarnel executable needs and exports.
-# usage: check_elf.sh READELF NM TARNEL [hardened] [sanitized]
-#   hardened: also check PIE, BIND_NOW and GNU_RELRO
+# usage: check_elf.sh READELF NM TARNEL [hardened|pie] [sanitized] [safeclib-standin]
+#   hardened: also check PIE, BIND_NOW and GNU_RELRO; pie: PIE alone
 #   sanitized: a sanitizer build, which also needs the sanitizers' runtimes
+#   safeclib-standin: linked against the test stand-in of safeclib
 set -u
 readelf=$1 nm=$2 tarnel=$3
 shift 3
-hardened= sanitized=
+hardened='' pie='' sanitized='' safeclib_standin=''
 for word in "$@"; do
     case $word in
-    hardened) hardened=yes ;;
+    hardened) hardened=yes pie=yes ;;
+    pie) pie=yes ;;
     sanitized) sanitized=yes ;;
+    safeclib-standin) safeclib_standin=yes ;;
     *) echo "check_elf.sh: unknown word '$word'" >&2; exit 2 ;;
     esac
 done
@@ -22,12 +25,14 @@ needed=$("$readelf" -d "$tarnel" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort
 echo "NEEDED: $(echo $needed)"
 for lib in $needed; do
     case $lib in
-    libbrisolt.so | libsafec.so | libsafec.so.* | libc.so | libc.so.* | libc.musl-*) ;;
+    libbrisolt.so | libc.so | libc.so.* | libc.musl-*) ;;
     libasan.so.* | libubsan.so.*) [ -n "$sanitized" ] || fail "needs $lib" ;;
+    libsafec.so | libsafec.so.*) [ -z "$safeclib_standin" ] || fail "needs $lib" ;;
+    libsafec-standin.so) [ -n "$safeclib_standin" ] || fail "needs $lib" ;;
     *) fail "needs $lib" ;;
     esac
 done
-for want in 'libbrisolt\.so$' 'libsafec\.so' 'libc\.'; do
+for want in 'libbrisolt\.so$' 'libsafec[.-]' 'libc\.'; do
     echo "$needed" | grep -q "^$want" || fail "does not need $want"
 done
 
@@ -70,12 +75,15 @@ for path in $("$readelf" -d "$tarnel" | sed -n 's/.*(R\(UN\)\{0,1\}PATH).*\[\(.*
     done
 done
 
-if [ -n "$hardened" ]; then
+if [ -n "$pie" ]; then
     "$readelf" -h "$tarnel" | grep -q 'Type:[[:space:]]*DYN' || fail "not position-independent"
     "$readelf" -d "$tarnel" | grep -q 'FLAGS_1.*PIE' || fail "no PIE flag"
+    echo "hardening: PIE checked"
+fi
+if [ -n "$hardened" ]; then
     "$readelf" -d "$tarnel" | grep -Eq 'BIND_NOW|FLAGS_1.*NOW' || fail "no BIND_NOW"
     "$readelf" -lW "$tarnel" | grep -q GNU_RELRO || fail "no GNU_RELRO"
-    echo "hardening: PIE, BIND_NOW, GNU_RELRO checked"
+    echo "hardening: BIND_NOW, GNU_RELRO checked"
 fi
 
 [ "$failures" -eq 0 ] || exit 1

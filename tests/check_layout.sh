@@ -23,7 +23,7 @@ expected=$(
     printf ' a0 a1 a2 a3 a4 a5 00 00'
 )
 
-BRISOLT_STANDIN_REQUESTS=$work/requests BRISOLT_STANDIN_QUIET= "$@" >"$work/out" 2>"$work/err"
+BRISOLT_STANDIN_REQUESTS=$work/requests BRISOLT_STANDIN_QUIET='' "$@" >"$work/out" 2>"$work/err"
 status=$?
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }

@@ -54,14 +54,11 @@ std::vector<library_call> parse_requests(const std::string &content)
     return calls;
 }
 
-std::vector<std::string> wrapper_words()
+// Appends the blank-separated words of text.
+void append_words(const char *text, std::vector<std::string> &words)
 {
-    std::vector<std::string> words;
-    const char *wrapper = std::getenv("TARNEL_TEST_WRAPPER");
-    if (wrapper == nullptr)
-        return words;
     std::string word;
-    for (const char *c = wrapper;; ++c) {
+    for (const char *c = text;; ++c) {
         if (*c == ' ' || *c == '\0') {
             if (!word.empty())
                 words.push_back(word);
@@ -72,7 +69,6 @@ std::vector<std::string> wrapper_words()
             word += *c;
         }
     }
-    return words;
 }
 
 } // namespace
@@ -89,7 +85,10 @@ tarnel_outcome run_tarnel(const std::vector<std::string> &arguments,
     const std::string err_path = directory + "/err";
     const std::string requests_path = directory + "/requests";
 
-    std::vector<std::string> words = wrapper_words();
+    std::vector<std::string> words;
+    if (const char *wrapper = std::getenv("TARNEL_TEST_WRAPPER"))
+        append_words(wrapper, words);
+    append_words(TARNEL_EMULATOR, words); // a cross build's: tarnel is the target's
     words.emplace_back(TARNEL_PATH);
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char *> argv;
@@ -107,6 +106,8 @@ tarnel_outcome run_tarnel(const std::vector<std::string> &arguments,
                             : open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
             _exit(126);
+        // tarnel carries no RUNPATH: the loader is pointed at the stand-ins.
+        setenv("LD_LIBRARY_PATH", TARNEL_LIBRARY_PATH, 1);
         setenv("BRISOLT_STANDIN_REQUESTS", requests_path.c_str(), 1);
         if (library.quiet)
             setenv("BRISOLT_STANDIN_QUIET", "1", 1);

@@ -34,7 +34,8 @@ enum class output {
 };
 
 // Runs the built tarnel against the stand-in library, under the command in
-// TARNEL_TEST_WRAPPER (split on blanks) when that is set.
+// TARNEL_TEST_WRAPPER (split on blanks) when that is set, and under the
+// emulator of a cross build.
 tarnel_outcome run_tarnel(const std::vector<std::string> &arguments,
                           const library_behaviour &library = {}, output streams = output::separate);
 
