@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-int main(int argc, char *argv[])
+[[gnu::visibility("default")]] int main(int argc, char *argv[])
 {
     // Each line goes out as it is printed, so that in a log that holds both
     // streams it stands in order with the option parser's messages on stderr.

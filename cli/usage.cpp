@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-extern "C" int tarnel_print_usage(void)
+extern "C" [[gnu::visibility("default")]] int tarnel_print_usage(void)
 {
     std::puts("Usage:  ");
     return std::puts("tarnel  -O <operation -- ADD/MOD/DEL> -I <lan interface> -R <wan interface > "

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-extern "C" int tarnel_invoke_fapi(int operation, mch_entry *entry)
+extern "C" [[gnu::visibility("default")]] int tarnel_invoke_fapi(int operation, mch_entry *entry)
 {
     switch (operation) {
     case MCH_OP_ADD:

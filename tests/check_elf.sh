@@ -25,7 +25,9 @@ needed=$("$readelf" -d "$tarnel" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort
 echo "NEEDED: $(echo $needed)"
 for lib in $needed; do
     case $lib in
-    libbrisolt.so | libc.so | libc.so.* | libc.musl-*) ;;
+    # The C library, and on some targets its loader (MIPS glibc's holds the
+    # stack guard).
+    libbrisolt.so | libc.so | libc.so.* | libc.musl-* | ld.so.1 | ld-linux*.so.*) ;;
     libasan.so.* | libubsan.so.*) [ -n "$sanitized" ] || fail "needs $lib" ;;
     libsafec.so | libsafec.so.*) [ -z "$safeclib_standin" ] || fail "needs $lib" ;;
     libsafec-standin.so) [ -n "$safeclib_standin" ] || fail "needs $lib" ;;
@@ -36,15 +38,24 @@ for want in 'libbrisolt\.so$' 'libsafec[.-]' 'libc\.'; do
     echo "$needed" | grep -q "^$want" || fail "does not need $want"
 done
 
-# The tool's own exports: every defined dynamic symbol but the C library's data
-# that the linker copied into the executable (COPY relocations, such as stdout
-# or, under LTO, optarg), which belongs to the library.
-copied=$("$readelf" -rW "$tarnel" | awk '$3 ~ /_COPY$/ { sub(/@.*/, "", $5); print $5 }')
-echo "copied in: $(echo $copied)"
-exported=$("$nm" -D --defined-only "$tarnel" | awk '{ sub(/@.*/, "", $3); print $3 }' |
-    grep -vxF "$(printf '%s\n' $copied '')" | sort | tr '\n' ' ')
+# The tool's own exports are its functions in the dynamic symbol table:
+# exactly these three. Data defined there must be the C library's: copied in by
+# the linker (COPY relocations, such as stdout or, under LTO, optarg), or put
+# there by the start-up files and the ABI (_IO_stdin_used, MIPS's __RLD_MAP).
+defined=$("$readelf" --dyn-syms -W "$tarnel" |
+    awk '$1 ~ /^[0-9]+:$/ && $7 != "UND" && $5 != "LOCAL" && $4 != "SECTION" {
+        name = $8; sub(/@.*/, "", name); print $4, name }')
+exported=$(echo "$defined" | awk '$1 == "FUNC" { print $2 }' | sort | tr '\n' ' ')
 echo "exports: $exported"
 [ "$exported" = "main tarnel_invoke_fapi tarnel_print_usage " ] || fail "exports '$exported'"
+copied=$("$readelf" -rW "$tarnel" | awk '$3 ~ /_COPY$/ { sub(/@.*/, "", $5); print $5 }')
+for symbol in $(echo "$defined" | awk '$1 != "FUNC" { print $2 }'); do
+    case $symbol in
+    _IO_stdin_used | __RLD_MAP) ;;
+    *) echo "$copied" | grep -qx "$symbol" || fail "exports the data $symbol" ;;
+    esac
+done
+echo "library data copied in: $(echo "$copied" | tr '\n' ' ')"
 
 imported=$("$nm" -D --undefined-only "$tarnel" | awk '{ print $2 }')
 for symbol in _memset_s_chk _strncpy_s_chk fapi_mch_add_entry fapi_mch_update_entry \
