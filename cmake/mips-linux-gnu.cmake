@@ -1,47 +1,63 @@
 # SPDX-License-Identifier: MIT
 # Cross build for 32-bit big-endian MIPS (MIPS32 release 2) Linux.
 #
-# With Debian's cross compilers (g++-mips-linux-gnu) it needs nothing more.
-# With a firmware SDK, name its compilers' prefix and its sysroot, e.g.
-#   -DTARNEL_CROSS_PREFIX=mips-openwrt-linux-musl- -DCMAKE_SYSROOT=/path/to/staging
+# With Debian's cross compilers (g++-mips-linux-gnu) it needs nothing more:
+# libraries are looked up in Debian's MIPS folders, and the tests run under
+# qemu-mips-static with /usr/mips-linux-gnu as the target's root.
+#
+# With a firmware SDK, name its compilers' prefix (found on PATH, or give the
+# full path), its ABI flags, and the staging folder that holds the target's
+# libraries; the SDK's compilers bring their own sysroot with the C library:
+#   -DTARNEL_CROSS_PREFIX=mips-openwrt-linux-musl-
 #   -DTARNEL_TARGET_FLAGS="-march=mips32r2 -msoft-float"
-# pkg-config then looks only in the sysroot, or in Debian's MIPS folders without
-# one (PKG_CONFIG_SYSROOT_DIR and PKG_CONFIG_LIBDIR, unless set in the environment).
+#   -DTARNEL_STAGING_DIR=/path/to/sdk/staging_dir/target-mips_24kc_musl
+# Libraries and headers are then looked up only there, and pkg-config looks
+# only there (PKG_CONFIG_SYSROOT_DIR and PKG_CONFIG_LIBDIR, unless set in the
+# environment). CMAKE_SYSROOT is for a sysroot that holds the C library too.
 
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR mips)
 
 set(TARNEL_CROSS_PREFIX "mips-linux-gnu-" CACHE STRING "Prefix of the cross compilers' names")
 set(TARNEL_TARGET_FLAGS "-march=mips32r2" CACHE STRING "Flags that select the target's ABI")
+set(TARNEL_STAGING_DIR "" CACHE PATH "Where a firmware SDK stages the target's libraries")
 set(CMAKE_C_COMPILER ${TARNEL_CROSS_PREFIX}gcc)
 set(CMAKE_CXX_COMPILER ${TARNEL_CROSS_PREFIX}g++)
 set(CMAKE_C_FLAGS_INIT "${TARNEL_TARGET_FLAGS} -EB")
 set(CMAKE_CXX_FLAGS_INIT "${TARNEL_TARGET_FLAGS} -EB")
 
-if(CMAKE_SYSROOT)
-    set(_tarnel_target_root ${CMAKE_SYSROOT})
+if(TARNEL_STAGING_DIR)
+    set(_tarnel_library_root ${TARNEL_STAGING_DIR})
+elseif(CMAKE_SYSROOT)
+    set(_tarnel_library_root ${CMAKE_SYSROOT})
 else()
-    set(_tarnel_target_root /usr/mips-linux-gnu) # Debian's cross libraries
+    set(_tarnel_library_root /usr/mips-linux-gnu) # Debian's cross libraries
 endif()
-list(APPEND CMAKE_FIND_ROOT_PATH ${_tarnel_target_root})
+list(APPEND CMAKE_FIND_ROOT_PATH ${_tarnel_library_root})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Never the build machine's own .pc files.
-if(CMAKE_SYSROOT)
+if(TARNEL_STAGING_DIR OR CMAKE_SYSROOT)
     if(NOT DEFINED ENV{PKG_CONFIG_SYSROOT_DIR})
-        set(ENV{PKG_CONFIG_SYSROOT_DIR} ${CMAKE_SYSROOT})
+        set(ENV{PKG_CONFIG_SYSROOT_DIR} ${_tarnel_library_root})
     endif()
     if(NOT DEFINED ENV{PKG_CONFIG_LIBDIR})
-        set(ENV{PKG_CONFIG_LIBDIR} "${CMAKE_SYSROOT}/usr/lib/pkgconfig:${CMAKE_SYSROOT}/usr/share/pkgconfig")
+        set(ENV{PKG_CONFIG_LIBDIR}
+            "${_tarnel_library_root}/usr/lib/pkgconfig:${_tarnel_library_root}/usr/share/pkgconfig")
     endif()
 elseif(NOT DEFINED ENV{PKG_CONFIG_LIBDIR})
     set(ENV{PKG_CONFIG_LIBDIR} "/usr/lib/mips-linux-gnu/pkgconfig:/usr/mips-linux-gnu/lib/pkgconfig")
 endif()
 
-find_program(TARNEL_QEMU qemu-mips-static qemu-mips)
-if(TARNEL_QEMU)
-    set(CMAKE_CROSSCOMPILING_EMULATOR ${TARNEL_QEMU} -L ${_tarnel_target_root})
+# The tests run under qemu, with the target's C library as its root.
+find_program(TARNEL_QEMU NAMES qemu-mips-static qemu-mips)
+if(TARNEL_QEMU AND NOT TARNEL_STAGING_DIR)
+    if(CMAKE_SYSROOT)
+        set(CMAKE_CROSSCOMPILING_EMULATOR ${TARNEL_QEMU} -L ${CMAKE_SYSROOT})
+    else()
+        set(CMAKE_CROSSCOMPILING_EMULATOR ${TARNEL_QEMU} -L /usr/mips-linux-gnu)
+    endif()
 endif()
