@@ -5,7 +5,6 @@
 #include <safe_mem_lib.h>
 #include <safe_str_lib.h>
 
-#include <climits>
 #include <cstring>
 
 // The readers walk the NUL-terminated text themselves, without strlen: every
@@ -35,26 +34,6 @@ bool read_ip_address(const char *text, int kind, mch_ipaddr &address)
         return false;
     std::memcpy(address.addr, converted, v6 ? 16 : 4);
     address.ip_type = kind;
-    return true;
-}
-
-bool read_int32(const char *text, int32_t &value)
-{
-    const bool negative = *text == '-';
-    if (*text == '+' || *text == '-')
-        ++text;
-    if (*text == '\0')
-        return false;
-    const int64_t limit = negative ? -static_cast<int64_t>(INT32_MIN) : INT32_MAX;
-    int64_t magnitude = 0;
-    for (; *text != '\0'; ++text) {
-        if (*text < '0' || *text > '9')
-            return false;
-        magnitude = magnitude * 10 + (*text - '0');
-        if (magnitude > limit)
-            return false;
-    }
-    value = static_cast<int32_t>(negative ? -magnitude : magnitude);
     return true;
 }
 

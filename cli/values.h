@@ -2,6 +2,7 @@
 #ifndef TARNEL_VALUES_H
 #define TARNEL_VALUES_H
 
+#include "decimal.h" // read_int32: an optional sign, then decimal digits, within 32 bits
 #include "mch_entry.h"
 
 #include <cstdint>
@@ -16,9 +17,6 @@ bool read_ifname(const char *text, char (&name)[MCH_IFNAME_SIZE]);
 // An address of the given kind (MCH_IP_V4 or MCH_IP_V6); an IPv4 address writes
 // bytes 0 to 3 only and leaves the rest of addr as it was.
 bool read_ip_address(const char *text, int kind, mch_ipaddr &address);
-
-// An optional sign, then decimal digits, within 32 bits.
-bool read_int32(const char *text, int32_t &value);
 
 // Six groups of one or two hexadecimal digits separated by colons.
 bool read_mac_address(const char *text, uint8_t (&mac)[MCH_MAC_SIZE]);

@@ -39,7 +39,7 @@ configure() {
 # The staging folder: what a firmware's other packages would have installed.
 stage=$work/staging_dir/target
 mkdir -p "$stage/usr/lib/pkgconfig" "$stage/usr/include"
-c++ -shared -fPIC -O2 -I entry -Wl,-soname,libbrisolt.so standin/brisolt_standin.cpp \
+c++ -shared -fPIC -O2 -I entry -I cli -Wl,-soname,libbrisolt.so standin/brisolt_standin.cpp \
     -o "$stage/usr/lib/libbrisolt.so"
 safec_lib=$(pkg-config --variable=libdir libsafec)
 safec_include=$(pkg-config --variable=includedir libsafec)

@@ -11,11 +11,11 @@
 //   BRISOLT_STANDIN_REQUESTS  a file to which each request is appended: a line
 //                             "<function> 100" and then the 100 bytes received
 
+#include "decimal.h"
 #include "mch_entry.h"
 
 #include <arpa/inet.h>
 
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -29,35 +29,15 @@ bool quiet()
     return value != nullptr && *value != '\0';
 }
 
-// An optional sign and decimal digits, within int: nothing else, not even a
-// blank, so that a test meaning to inject a failure never gets a success.
-bool read_whole_int(const char *text, int &value)
-{
-    const bool negative = *text == '-';
-    if (*text == '+' || *text == '-')
-        ++text;
-    if (*text == '\0')
-        return false;
-    const long long limit = negative ? -static_cast<long long>(INT_MIN) : INT_MAX;
-    long long magnitude = 0;
-    for (; *text != '\0'; ++text) {
-        if (*text < '0' || *text > '9')
-            return false;
-        magnitude = magnitude * 10 + (*text - '0');
-        if (magnitude > limit)
-            return false;
-    }
-    value = static_cast<int>(negative ? -magnitude : magnitude);
-    return true;
-}
-
 int configured_result()
 {
     const char *text = std::getenv("BRISOLT_STANDIN_RESULT");
     if (text == nullptr)
         return 0;
-    int value = 0;
-    if (!read_whole_int(text, value)) {
+    // As tarnel reads its numbers, so that a test that means to inject a
+    // failure never gets a success.
+    int32_t value = 0;
+    if (!read_int32(text, value)) {
         std::fprintf(stderr,
                      "%s: BRISOLT_STANDIN_RESULT=\"%s\" is not a whole decimal int; "
                      "returning -1\n",
