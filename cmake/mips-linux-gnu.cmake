@@ -52,12 +52,9 @@ elseif(NOT DEFINED ENV{PKG_CONFIG_LIBDIR})
     set(ENV{PKG_CONFIG_LIBDIR} "/usr/lib/mips-linux-gnu/pkgconfig:/usr/mips-linux-gnu/lib/pkgconfig")
 endif()
 
-# The tests run under qemu, with the target's C library as its root.
+# The tests run under qemu, with the target's C library as its root; a
+# staging folder holds none.
 find_program(TARNEL_QEMU NAMES qemu-mips-static qemu-mips)
 if(TARNEL_QEMU AND NOT TARNEL_STAGING_DIR)
-    if(CMAKE_SYSROOT)
-        set(CMAKE_CROSSCOMPILING_EMULATOR ${TARNEL_QEMU} -L ${CMAKE_SYSROOT})
-    else()
-        set(CMAKE_CROSSCOMPILING_EMULATOR ${TARNEL_QEMU} -L /usr/mips-linux-gnu)
-    endif()
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${TARNEL_QEMU} -L ${_tarnel_library_root})
 endif()

@@ -65,21 +65,21 @@ configure cross-default-is-device error "TARNEL_BRISOLT=device: the device's lib
 configure cross-without-safeclib error "safeclib (pkg-config module libsafec) was not found. Looked in PKG_CONFIG_LIBDIR=/usr/lib/mips-linux-gnu/pkgconfig" \
     -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mips-linux-gnu.cmake" -DTARNEL_BRISOLT=standin -DBUILD_TESTING=OFF
 
-# check_package NAME INSTALL-ROOT: what a package build leaves, and how it is linked.
+# check_package NAME: what the package build installs (the suite's install
+# check: exactly the command and its manual, no search path), and how it is
+# linked.
 check_package() {
-    name=$1 root=$2
-    files=$(cd "$root" && find . -type f -o -type l | sort | tr '\n' ' ')
-    [ "$files" = "./usr/sbin/tarnel ./usr/share/man/man8/tarnel.8 " ] ||
-        fail "$name installs: $files"
-    dynamic=$(readelf -d "$root/usr/sbin/tarnel")
+    name=$1
+    sh tests/check_install.sh cmake "$work/$name" "$work/$name-install" readelf ||
+        fail "$name: install"
+    dynamic=$(readelf -d "$work/$name/cli/tarnel")
     echo "$dynamic" | grep -q 'NEEDED.*\[libbrisolt\.so\]' || fail "$name: does not need libbrisolt.so"
-    echo "$dynamic" | grep -Eq 'RPATH|RUNPATH' && fail "$name: carries a search path"
     grep -q "$stage/usr/lib/libbrisolt.so" "$work/$name/cli/CMakeFiles/tarnel.dir/link.txt" ||
         fail "$name: not linked against the staged libbrisolt"
     grep -q "$stage/usr/lib/libsafec.so" "$work/$name/cli/CMakeFiles/tarnel.dir/link.txt" ||
         fail "$name: not linked against the staged safeclib"
     echo "$dynamic" | grep -Eq 'BIND_NOW|FLAGS.*NOW' || fail "$name: the build system's -z now was lost"
-    echo "$name: built and installed $files against the staging folder"
+    echo "$name: built against the staging folder"
 }
 
 # OpenWrt: include $(INCLUDE_DIR)/cmake.mk, with CMAKE_OPTIONS from the README's recipe.
@@ -105,8 +105,7 @@ cmake -S . -B "$work/openwrt" \
     -DTARNEL_BRISOLT=device -DTARNEL_HARDENING=OFF -DBUILD_TESTING=OFF >"$work/openwrt.log" 2>&1 ||
     { cat "$work/openwrt.log"; exit 1; }
 cmake --build "$work/openwrt" --parallel >>"$work/openwrt.log" 2>&1 || { cat "$work/openwrt.log"; exit 1; }
-DESTDIR="$work/openwrt-install" cmake --install "$work/openwrt" >/dev/null
-check_package openwrt "$work/openwrt-install"
+check_package openwrt
 
 # Buildroot: cmake-package, with its toolchain file (less CMAKE_SYSROOT, which
 # here would hide the build machine's C library) and TARNEL_CONF_OPTS.
@@ -135,8 +134,7 @@ cmake -S . -B "$work/buildroot" \
     -DTARNEL_BRISOLT=device -DTARNEL_HARDENING=OFF >"$work/buildroot.log" 2>&1 ||
     { cat "$work/buildroot.log"; exit 1; }
 cmake --build "$work/buildroot" --parallel >>"$work/buildroot.log" 2>&1 || { cat "$work/buildroot.log"; exit 1; }
-DESTDIR="$work/buildroot-install" cmake --install "$work/buildroot" >/dev/null
-check_package buildroot "$work/buildroot-install"
+check_package buildroot
 
 [ "$failures" -eq 0 ] || exit 1
 printf '\npackaging: all checks passed\n'
