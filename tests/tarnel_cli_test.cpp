@@ -173,6 +173,8 @@ const sent_case sent_cases[] = {
      {"-T", "i6", "-T", "i", "-G", "ff05::2"},
      add,
      [](mch_entry &e) { set_ff05_2(e.grp_ip); }},
+    // getopt gives -T the next option as its word, which -T ignores.
+    {"kind_takes_the_next_option_as_its_word", {"-T", "-M"}, add, nullptr},
     {"unknown_kind_keeps_the_kind_in_effect",
      {"-T", "i6", "-T", "bad", "-G", "ff05::2"},
      add,
