@@ -25,16 +25,21 @@ needed=$("$readelf" -d "$tarnel" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort
 echo "NEEDED: $(echo $needed)"
 for lib in $needed; do
     case $lib in
+    # A library needed by a path of the build machine is not found on the
+    # device: every library is needed by its SONAME or, without one, its name.
+    */*) fail "needs $lib by a path" ;;
     # The C library, and on some targets its loader (MIPS glibc's holds the
     # stack guard).
-    libbrisolt.so | libc.so | libc.so.* | libc.musl-* | ld.so.1 | ld-linux*.so.*) ;;
+    libbrisolt.so | libbrisolt.so.[0-9]* | libc.so | libc.so.* | libc.musl-* | ld.so.1 | ld-linux*.so.*) ;;
     libasan.so.* | libubsan.so.*) [ -n "$sanitized" ] || fail "needs $lib" ;;
-    libsafec.so | libsafec.so.*) [ -z "$safeclib_standin" ] || fail "needs $lib" ;;
+    # safeclib under its newer name, or an older release's libsafec-<version>.
+    libsafec.so | libsafec.so.* | libsafec-[0-9]*.so | libsafec-[0-9]*.so.*)
+        [ -z "$safeclib_standin" ] || fail "needs $lib" ;;
     libsafec-standin.so) [ -n "$safeclib_standin" ] || fail "needs $lib" ;;
     *) fail "needs $lib" ;;
     esac
 done
-for want in 'libbrisolt\.so$' 'libsafec[.-]' 'libc\.'; do
+for want in 'libbrisolt\.so' 'libsafec[.-]' 'libc\.'; do
     echo "$needed" | grep -q "^$want" || fail "does not need $want"
 done
 
