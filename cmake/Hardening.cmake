@@ -1,11 +1,28 @@
 # SPDX-License-Identifier: MIT
 # Hardening as firmware build systems apply it. Each measure is left out where
-# the build system has already decided it: in the flags it gives, in any of
-# their spellings, or in what its compiler defines by itself.
+# the build system has already decided it, for each language on its own: in
+# the flags it gives, in any of their spellings, or in what its compiler
+# defines by itself.
+#
+# Which of the builder's flags decide each measure:
+#   stack protector    -fstack-protector, -fstack-protector-*, -fno-stack-protector
+#                      in that language's flags
+#   _FORTIFY_SOURCE    -D_FORTIFY_SOURCE… or -U_FORTIFY_SOURCE in that language's
+#                      flags, or the compiler defining it itself
+#   RELRO and binding  -z now, lazy, relro or norelro reaching the linker, in
+#                      any spelling (-Wl,-z,now  -Wl,-znow  -z now  -Xlinker -z
+#                      -Xlinker now  -Wl,-z -Wl,now …)
+set(_tarnel_decides_stack_protector "(^| )-f(no-)?stack-protector")
+set(_tarnel_decides_fortify "_FORTIFY_SOURCE")
+set(_tarnel_decides_relro_now "(^| )-z ?(now|lazy|relro|norelro)( |$)")
 
-string(TOUPPER "${CMAKE_BUILD_TYPE}" _tarnel_build_type)
-set(_tarnel_given_flags "${CMAKE_C_FLAGS} ${CMAKE_CXX_FLAGS} ${CMAKE_C_FLAGS_${_tarnel_build_type}} ${CMAKE_CXX_FLAGS_${_tarnel_build_type}}")
-set(_tarnel_given_link_flags "${CMAKE_EXE_LINKER_FLAGS} ${CMAKE_EXE_LINKER_FLAGS_${_tarnel_build_type}}")
+if(CMAKE_BUILD_TYPE)
+    string(TOUPPER "${CMAKE_BUILD_TYPE}" _tarnel_build_type)
+    set(_tarnel_type_suffix "_${_tarnel_build_type}")
+else()
+    set(_tarnel_build_type "")
+    set(_tarnel_type_suffix "")
+endif()
 
 if(NOT DEFINED CMAKE_POSITION_INDEPENDENT_CODE)
     set(CMAKE_POSITION_INDEPENDENT_CODE ON)
@@ -13,33 +30,57 @@ endif()
 include(CheckPIESupported)
 check_pie_supported(LANGUAGES C CXX)
 
-if(NOT _tarnel_given_flags MATCHES "-f(no-)?stack-protector")
-    add_compile_options(-fstack-protector-strong)
-endif()
+include(CheckCSourceCompiles)
+include(CheckCXXSourceCompiles)
+set(_tarnel_fortify_defined_check
+    "#ifndef _FORTIFY_SOURCE\n#error not defined\n#endif\nint main(void) { return 0; }\n")
 
-# _FORTIFY_SOURCE needs an optimised build. A compiler that defines it itself
-# (Ubuntu's gcc does, when optimising) must not get a second definition.
-if(NOT _tarnel_given_flags MATCHES "_FORTIFY_SOURCE"
-   AND (_tarnel_build_type MATCHES "^(RELEASE|RELWITHDEBINFO|MINSIZEREL)$"
-        OR _tarnel_given_flags MATCHES "(^| )-O([1-9sgz]|fast)?( |$)"))
-    include(CheckCSourceCompiles)
-    include(CheckCXXSourceCompiles)
-    set(_tarnel_defined_check "#ifndef _FORTIFY_SOURCE\n#error not defined\n#endif\nint main(void) { return 0; }\n")
-    set(CMAKE_REQUIRED_FLAGS "${CMAKE_C_FLAGS_${_tarnel_build_type}}")
-    check_c_source_compiles("${_tarnel_defined_check}" TARNEL_C_COMPILER_DEFINES_FORTIFY)
-    set(CMAKE_REQUIRED_FLAGS "${CMAKE_CXX_FLAGS_${_tarnel_build_type}}")
-    check_cxx_source_compiles("${_tarnel_defined_check}" TARNEL_CXX_COMPILER_DEFINES_FORTIFY)
-    unset(CMAKE_REQUIRED_FLAGS)
-    if(NOT TARNEL_C_COMPILER_DEFINES_FORTIFY AND NOT TARNEL_CXX_COMPILER_DEFINES_FORTIFY)
-        add_compile_definitions(_FORTIFY_SOURCE=2)
+foreach(_tarnel_lang C CXX)
+    set(_tarnel_flags "${CMAKE_${_tarnel_lang}_FLAGS}")
+    if(_tarnel_type_suffix)
+        string(APPEND _tarnel_flags " ${CMAKE_${_tarnel_lang}_FLAGS${_tarnel_type_suffix}}")
     endif()
-endif()
 
-# RELRO and immediate binding go together: a builder who chose either, in any
-# spelling (-Wl,-z,now, -Wl,-znow, -z now, and the relro, norelro and lazy
-# forms), gets neither added.
+    if(NOT _tarnel_flags MATCHES "${_tarnel_decides_stack_protector}")
+        add_compile_options($<$<COMPILE_LANGUAGE:${_tarnel_lang}>:-fstack-protector-strong>)
+    endif()
+
+    # _FORTIFY_SOURCE needs an optimised build. A compiler that defines it
+    # itself (Ubuntu's gcc does, when optimising) must not get a second
+    # definition.
+    if(NOT _tarnel_flags MATCHES "${_tarnel_decides_fortify}"
+       AND (_tarnel_build_type MATCHES "^(RELEASE|RELWITHDEBINFO|MINSIZEREL)$"
+            OR _tarnel_flags MATCHES "(^| )-O([1-9sgz]|fast)?( |$)"))
+        # try_compile takes CMAKE_<LANG>_FLAGS itself, but not the build type's.
+        if(_tarnel_type_suffix)
+            set(CMAKE_REQUIRED_FLAGS "${CMAKE_${_tarnel_lang}_FLAGS${_tarnel_type_suffix}}")
+        endif()
+        if(_tarnel_lang STREQUAL "C")
+            check_c_source_compiles("${_tarnel_fortify_defined_check}"
+                                    TARNEL_C_COMPILER_DEFINES_FORTIFY)
+        else()
+            check_cxx_source_compiles("${_tarnel_fortify_defined_check}"
+                                      TARNEL_CXX_COMPILER_DEFINES_FORTIFY)
+        endif()
+        unset(CMAKE_REQUIRED_FLAGS)
+        if(NOT TARNEL_${_tarnel_lang}_COMPILER_DEFINES_FORTIFY)
+            add_compile_definitions($<$<COMPILE_LANGUAGE:${_tarnel_lang}>:_FORTIFY_SOURCE=2>)
+        endif()
+    endif()
+endforeach()
+
+# RELRO and immediate binding go together: a builder who chose either gets
+# neither added. The linker flags are read as the words the linker receives.
+set(_tarnel_link_words "${CMAKE_EXE_LINKER_FLAGS}")
+if(_tarnel_type_suffix)
+    string(APPEND _tarnel_link_words " ${CMAKE_EXE_LINKER_FLAGS${_tarnel_type_suffix}}")
+endif()
+string(REGEX REPLACE "-Xlinker +" "" _tarnel_link_words "${_tarnel_link_words}")
+string(REPLACE "-Wl," " " _tarnel_link_words "${_tarnel_link_words}")
+string(REPLACE "," " " _tarnel_link_words "${_tarnel_link_words}")
+string(REGEX REPLACE " +" " " _tarnel_link_words "${_tarnel_link_words}")
 set(TARNEL_ADDS_RELRO_NOW OFF)
-if(NOT _tarnel_given_link_flags MATCHES "-z[, ]*(-Wl,)?(now|lazy|relro|norelro)")
+if(NOT _tarnel_link_words MATCHES "${_tarnel_decides_relro_now}")
     add_link_options(LINKER:-z,relro LINKER:-z,now)
     set(TARNEL_ADDS_RELRO_NOW ON)
 endif()

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+// Exported by name: callers and checks on the device look it up.
 extern "C" [[gnu::visibility("default")]] int tarnel_invoke_fapi(int operation, mch_entry *entry)
 {
     switch (operation) {

@@ -5,7 +5,7 @@
 // at most one request and nothing when an argument is left after the options,
 // end with -1 when nothing was sent or with the library's result when it was,
 // never with low 8 bits of zero for a failed request, and send only an entry
-// a device can read.
+// a device can read, whose names are no options taken for missing names.
 
 #include "recording_library.h"
 #include "run.h"
@@ -69,6 +69,8 @@ void check_sent_entry(const unsigned char (&bytes)[sizeof(mch_entry)])
     std::memcpy(&entry, bytes, sizeof entry);
     require(name_is_terminated(entry.lan_ifname), "LAN name without its NUL in 20 bytes");
     require(name_is_terminated(entry.wan_ifname), "WAN name without its NUL in 20 bytes");
+    require(entry.lan_ifname[0] != '-' && entry.wan_ifname[0] != '-',
+            "a name that begins with '-', an option taken for a missing name");
     require(entry.grp_ip.ip_type == MCH_IP_V4 || entry.grp_ip.ip_type == MCH_IP_V6,
             "group address of an unknown kind");
     require(entry.src_ip.ip_type == MCH_IP_V4 || entry.src_ip.ip_type == MCH_IP_V6,

@@ -23,9 +23,11 @@ void fill(unsigned char *dest, rsize_t count, unsigned char value)
 
 // What safeclib leaves in a string destination after a constraint violation,
 // and after the NUL that ends a copy: zeros to the end, or the NUL alone.
+// TARNEL_STANDIN_WITHOUT_NULL_SLACK builds it as a safeclib configured
+// without SAFECLIB_STR_NULL_SLACK, whatever the headers say.
 void clear_string(char *dest, rsize_t dmax)
 {
-#ifdef SAFECLIB_STR_NULL_SLACK
+#if defined(SAFECLIB_STR_NULL_SLACK) && !defined(TARNEL_STANDIN_WITHOUT_NULL_SLACK)
     fill(reinterpret_cast<unsigned char *>(dest), dmax, 0);
 #else
     static_cast<void>(dmax);

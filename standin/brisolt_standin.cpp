@@ -13,6 +13,7 @@
 
 #include "decimal.h"
 #include "mch_entry.h"
+#include "printable.h"
 
 #include <arpa/inet.h>
 
@@ -104,10 +105,9 @@ void format_address(const mch_ipaddr &address, address_text &text)
     }
 }
 
-// A name up to its NUL, with every byte that is not printable ASCII, and the
-// quote and the backslash, escaped: a name can neither split the line nor
-// drive the terminal.
-using name_text = char[MCH_IFNAME_SIZE * 4 + 1];
+// A name up to its NUL, escaped as tarnel quotes values: a name can neither
+// split the line nor drive the terminal.
+using name_text = char[MCH_IFNAME_SIZE * max_escaped_byte + 1];
 
 void format_name(const char (&name)[MCH_IFNAME_SIZE], name_text &text)
 {
@@ -115,18 +115,7 @@ void format_name(const char (&name)[MCH_IFNAME_SIZE], name_text &text)
     for (const char c : name) {
         if (c == '\0')
             break;
-        const auto byte = static_cast<unsigned char>(c);
-        const size_t room = sizeof text - length;
-        if (c == '\n')
-            length += static_cast<size_t>(std::snprintf(text + length, room, "\\n"));
-        else if (c == '\t')
-            length += static_cast<size_t>(std::snprintf(text + length, room, "\\t"));
-        else if (c == '"' || c == '\\')
-            length += static_cast<size_t>(std::snprintf(text + length, room, "\\%c", c));
-        else if (byte < 0x20 || byte > 0x7e)
-            length += static_cast<size_t>(std::snprintf(text + length, room, "\\x%02x", byte));
-        else
-            text[length++] = c;
+        length += escape_byte(c, text + length);
     }
     text[length] = '\0';
 }

@@ -33,6 +33,23 @@ const std::string bad_dport = "\n Invalid Destination Port (-d) -- Please give a
 const std::string bad_mac =
     "\n Invalid MAC Address (-m) -- Please give six hex groups as in 01:00:5e:01:01:01\n";
 
+// A name that begins with '-', quoted back as tarnel escapes it.
+std::string dash_name(const char *interface, const std::string &value)
+{
+    return std::string("\n Invalid ") + interface + " \"" + value +
+           "\" -- Please give a name that does not begin with '-' (is the value missing?)\n";
+}
+
+std::string dash_lan(const std::string &value)
+{
+    return dash_name("LAN Interface (-I)", value);
+}
+
+std::string dash_wan(const std::string &value)
+{
+    return dash_name("WAN Interface (-R)", value);
+}
+
 std::string bad_argument(const std::string &argument)
 {
     return "\n Invalid Argument \"" + argument +
@@ -145,29 +162,23 @@ const sent_case sent_cases[] = {
      [](mch_entry &e) {
          set_v4(e.src_ip, {10, 0, 0, 1});
      }},
-    {"repeated_option_overrides",
-     {"-I", "br0", "-I", "br1", "-p", "6", "-p", "17"},
+    // Keywords are whole words: neither a longer word nor a prefix is one.
+    {"kind_with_trailing_text_is_ignored",
+     {"-T", "i6x", "-S", "10.0.0.1"},
      add,
      [](mch_entry &e) {
-         std::strcpy(e.lan_ifname, "br1");
-         e.proto = 17;
+         set_v4(e.src_ip, {10, 0, 0, 1});
      }},
-    // The field is cleared before each copy, whatever safeclib's build does
-    // with the bytes after the NUL.
-    {"shorter_name_after_a_longer_one_leaves_no_stale_bytes",
-     {"-I", "abcdefghijklmnop", "-I", "br1", "-R", name19, "-R", "e"},
+    {"kind_prefix_is_ignored",
+     {"-T", "i6", "-T", "i", "-G", "ff05::2"},
      add,
-     [](mch_entry &e) {
-         std::strcpy(e.lan_ifname, "br1");
-         std::strcpy(e.wan_ifname, "e");
-     }},
-    {"name_of_19_characters_is_stored",
-     {"-I", name19, "-R", name19},
+     [](mch_entry &e) { set_ff05_2(e.grp_ip); }},
+    // getopt gives -T the next option as its word, which -T ignores.
+    {"kind_takes_the_next_option_as_its_word", {"-T", "-M"}, add, nullptr},
+    {"unknown_kind_keeps_the_kind_in_effect",
+     {"-T", "i6", "-T", "bad", "-G", "ff05::2"},
      add,
-     [](mch_entry &e) {
-         std::strcpy(e.lan_ifname, name19.c_str());
-         std::strcpy(e.wan_ifname, name19.c_str());
-     }},
+     [](mch_entry &e) { set_ff05_2(e.grp_ip); }},
     {"mac_groups_of_one_or_two_digits",
      {"-m", "0:1A:2b:3:4:5"},
      add,
@@ -203,12 +214,45 @@ const sent_case sent_cases[] = {
     {"double_dash_at_the_end", {"-O", "DEL", "--"}, del, nullptr},
 };
 
-class Sent : public testing::TestWithParam<sent_case> {};
+// Interface names, run with the safeclib tarnel is linked with and with one
+// that leaves the bytes after a copy's NUL as they were.
+const sent_case name_cases[] = {
+    {"repeated_option_overrides",
+     {"-I", "br0", "-I", "br1", "-p", "6", "-p", "17"},
+     add,
+     [](mch_entry &e) {
+         std::strcpy(e.lan_ifname, "br1");
+         e.proto = 17;
+     }},
+    // The field is cleared before each copy, whatever safeclib's build does
+    // with the bytes after the NUL.
+    {"shorter_name_after_a_longer_one_leaves_no_stale_bytes",
+     {"-I", "abcdefghijklmnop", "-I", "br1", "-R", name19, "-R", "e"},
+     add,
+     [](mch_entry &e) {
+         std::strcpy(e.lan_ifname, "br1");
+         std::strcpy(e.wan_ifname, "e");
+     }},
+    {"name_of_19_characters_is_stored",
+     {"-I", name19, "-R", name19},
+     add,
+     [](mch_entry &e) {
+         std::strcpy(e.lan_ifname, name19.c_str());
+         std::strcpy(e.wan_ifname, name19.c_str());
+     }},
+    {"names_may_be_empty", {"-I", "br0", "-I", "", "-R", ""}, add, nullptr},
+    {"dash_inside_a_name",
+     {"-I", "br-lan", "-R", "eth0.2-"},
+     add,
+     [](mch_entry &e) {
+         std::strcpy(e.lan_ifname, "br-lan");
+         std::strcpy(e.wan_ifname, "eth0.2-");
+     }},
+};
 
-TEST_P(Sent, OneOperationReceivesTheEntry)
+void check_sent(const sent_case &c, safeclib safe)
 {
-    const sent_case &c = GetParam();
-    const tarnel_outcome outcome = run_tarnel(c.arguments, {c.library_result, true});
+    const tarnel_outcome outcome = run_tarnel(c.arguments, {c.library_result, true, safe});
 
     EXPECT_EQ(outcome.exit_status, c.expected_status);
     EXPECT_EQ(outcome.out, "");
@@ -225,10 +269,29 @@ TEST_P(Sent, OneOperationReceivesTheEntry)
     EXPECT_EQ(hex_dump(outcome.calls[0].entry), hex_dump(expected_bytes));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Sent, testing::ValuesIn(sent_cases),
-                         [](const testing::TestParamInfo<sent_case> &info) {
-                             return std::string(info.param.name);
-                         });
+class Sent : public testing::TestWithParam<sent_case> {};
+
+TEST_P(Sent, OneOperationReceivesTheEntry)
+{
+    check_sent(GetParam(), safeclib::linked);
+}
+
+std::string sent_case_name(const testing::TestParamInfo<sent_case> &info)
+{
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Sent, testing::ValuesIn(sent_cases), sent_case_name);
+INSTANTIATE_TEST_SUITE_P(Names, Sent, testing::ValuesIn(name_cases), sent_case_name);
+
+class SentWithoutSlack : public testing::TestWithParam<sent_case> {};
+
+TEST_P(SentWithoutSlack, OneOperationReceivesTheEntry)
+{
+    check_sent(GetParam(), safeclib::without_slack);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SentWithoutSlack, testing::ValuesIn(name_cases), sent_case_name);
 
 // A run that sends nothing and ends with status 255.
 struct unsent_case {
@@ -247,6 +310,10 @@ const unsent_case unsent_cases[] = {
     // Refused values: each is reported as its option is read.
     {"lower_case_operation", {"-O", "del"}, bad_operation},
     {"unknown_operation_after_a_valid_one", {"-O", "DEL", "-O", "XYZ"}, bad_operation},
+    {"operation_with_trailing_text", {"-O", "ADDX"}, bad_operation},
+    {"operation_prefix", {"-O", "AD"}, bad_operation},
+    {"operation_spelled_out", {"-O", "DEL", "-O", "DELETE"}, bad_operation},
+    {"empty_operation", {"-O", ""}, bad_operation},
     {"lan_name_of_20_characters", {"-I", name20}, bad_lan},
     {"wan_name_longer_than_20_characters", {"-R", name20 + "uvw"}, bad_wan},
     {"v6_text_under_v4", {"-G", "ff05::2"}, bad_group_v4},
@@ -287,9 +354,36 @@ const unsent_case unsent_cases[] = {
      bad_argument("G")},
     {"word_before_the_options", {"word", "-O", "DEL"}, bad_argument("word")},
     {"word_after_the_options", {"-O", "DEL", "-p", "17", "word"}, bad_argument("word")},
+    // A missing name makes getopt take the next option as the name.
+    {"lan_name_taken_from_the_next_option",
+     {"-O", "DEL", "-I", "-R", "-T", "i4", "-G", "239.1.1.1"},
+     dash_lan("-R")},
+    {"lan_name_taken_from_M", {"-I", "-M"}, dash_lan("-M")},
+    {"wan_name_taken_from_the_next_option",
+     {"-O", "DEL", "-I", "br0", "-R", "-T", "i6"},
+     dash_wan("-T") + bad_argument("i6")},
     {"value_taken_from_the_next_option",
      {"-O", "DEL", "-I", "-R", "eth0", "-G", "239.1.1.1"},
-     bad_argument("eth0")},
+     dash_lan("-R") + bad_argument("eth0")},
+    {"joined_name_beginning_with_a_dash", {"-I--", "-R", "-"}, dash_lan("--") + dash_wan("-")},
+    {"long_name_beginning_with_a_dash", {"-R", "-" + name20}, dash_wan("-" + name20)},
+    // Reading stops at the first word, wherever the options after it are.
+    {"word_before_an_unknown_option", {"word", "-x"}, bad_argument("word")},
+    {"word_before_a_refused_value", {"stray", "-O", "DEL", "-p", "udp"}, bad_argument("stray")},
+    // A value is quoted back on one line, and drives no terminal.
+    {"argument_with_control_bytes",
+     {"bad\x1b[31mred\nline"},
+     bad_argument("bad\\x1b[31mred\\nline")},
+    {"argument_with_quote_backslash_tab_and_utf8",
+     {"a\"b\\c\td\xc3\xa9"},
+     bad_argument("a\\\"b\\\\c\\td\\xc3\\xa9")},
+    {"name_with_control_bytes", {"-I", "-\x7f\x01"}, dash_lan("-\\x7f\\x01")},
+    {"long_argument_of_control_bytes", {std::string(300, '\x01')}, bad_argument([] {
+         std::string escaped;
+         for (int i = 0; i < 300; ++i)
+             escaped += "\\x01";
+         return escaped;
+     }())},
     {"options_after_double_dash", {"--", "-O", "DEL"}, bad_argument("-O")},
     {"lone_dash", {"-O", "DEL", "-"}, bad_argument("-")},
     {"empty_argument", {"-p", "17", ""}, bad_argument("")},

@@ -89,6 +89,12 @@ tarnel_outcome run_tarnel(const std::vector<std::string> &arguments,
     if (const char *wrapper = std::getenv("TARNEL_TEST_WRAPPER"))
         append_words(wrapper, words);
     append_words(TARNEL_EMULATOR, words); // a cross build's: tarnel is the target's
+    const bool emulated = TARNEL_EMULATOR[0] != '\0';
+    if (library.safe == safeclib::without_slack && emulated) {
+        // Set for the target's loader alone, not for the emulator's own.
+        words.emplace_back("-E");
+        words.push_back(std::string("LD_PRELOAD=") + TARNEL_SAFECLIB_WITHOUT_SLACK);
+    }
     words.emplace_back(TARNEL_PATH);
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char *> argv;
@@ -109,6 +115,8 @@ tarnel_outcome run_tarnel(const std::vector<std::string> &arguments,
         // tarnel carries no RUNPATH: the loader is pointed at the stand-ins.
         setenv("LD_LIBRARY_PATH", TARNEL_LIBRARY_PATH, 1);
         setenv("BRISOLT_STANDIN_REQUESTS", requests_path.c_str(), 1);
+        if (library.safe == safeclib::without_slack && !emulated)
+            setenv("LD_PRELOAD", TARNEL_SAFECLIB_WITHOUT_SLACK, 1);
         if (library.quiet)
             setenv("BRISOLT_STANDIN_QUIET", "1", 1);
         else

@@ -23,9 +23,15 @@ struct tarnel_outcome {
     std::vector<library_call> calls;
 };
 
+enum class safeclib {
+    linked,        // the safeclib tarnel is linked with
+    without_slack, // a stand-in, preloaded, that leaves the bytes after a copy's NUL
+};
+
 struct library_behaviour {
     std::string result; // BRISOLT_STANDIN_RESULT; empty: the stand-in's default
     bool quiet = true;  // BRISOLT_STANDIN_QUIET
+    safeclib safe = safeclib::linked;
 };
 
 enum class output {
