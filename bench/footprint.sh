@@ -58,7 +58,7 @@ echo "  NEEDED: $(readelf -d "$tarnel" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' 
 # against the test stand-in of safeclib (Debian has no MIPS safeclib), which
 # changes only what it imports from, not its own size.
 mips=build/mips
-sh scripts/cross-check.sh >/dev/null
+sh scripts/suite.sh mips >/dev/null
 mips-linux-gnu-strip -o "$mips/tarnel.stripped" "$mips/cli/tarnel"
 echo
 echo "stripped size, big-endian MIPS32r2 executable (bytes)"

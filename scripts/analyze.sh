@@ -26,7 +26,13 @@ cppcheck --quiet --error-exitcode=1 --enable=warning,style,performance,portabili
     entry cli standin safeclib_standin
 
 echo "clang-format"
-git ls-files '*.c' '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+# The tree's C and C++ files, found alike in a git checkout and in a source
+# tarball; the build folders hold none of the project's own.
+files=$(find . \( -path './build*' -o -path ./.git \) -prune -o -type f \
+    \( -name '*.c' -o -name '*.cpp' -o -name '*.h' \) -print | sort)
+[ -n "$files" ] || { echo "clang-format: no C or C++ files found in $PWD"; exit 1; }
+echo "$files" | xargs clang-format --dry-run --Werror
+echo "clang-format: $(echo "$files" | wc -l) files"
 
 echo "shellcheck"
 shellcheck --shell=sh --severity=warning scripts/*.sh tests/*.sh bench/*.sh .ci/run

@@ -1,70 +1,102 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# The suite under the flags and compilers that distributions and firmware
-# build systems use, each with warnings as errors:
-#   lto      CFLAGS/CXXFLAGS="-O2 -flto=auto -ffat-lto-objects", a distribution's default
-#   clang    clang and clang++, linked with lld
-#   fortify  a compiler that defines _FORTIFY_SOURCE itself, as Ubuntu's gcc does
-#   c++20, c++23 with g++ and clang++: the sources build as any standard from C++17
-# and checks that a builder's RELRO or binding choice, in any spelling, is left
-# alone.
+# Hardening as a builder's own flags leave it:
+#  - a stack protector or _FORTIFY_SOURCE chosen in CFLAGS decides C alone,
+#    and one chosen in CXXFLAGS decides C++ alone: the other language still
+#    gets tarnel's;
+#  - RELRO or binding chosen in LDFLAGS, in any spelling, gets neither
+#    -z relro nor -z now added: no BIND_NOW unless the builder asked for now.
+# Each case is a fresh configure in build/builders (CMake reads CFLAGS,
+# CXXFLAGS and LDFLAGS at a folder's first configure), judged by what every
+# generator writes: compile_commands.json, the build's --verbose output, and
+# the executable itself (readelf).
 set -eu
 cd "$(dirname "$0")/.."
-sh scripts/install-deps.sh build test checks
+sh scripts/install-deps.sh build test
 top=$PWD
-work=$top/build/builders
-mkdir -p "$work"
+build=$top/build/builders
+unset CFLAGS CXXFLAGS LDFLAGS
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-suite() { # NAME CMAKE-ARGUMENTS...
-    name=$1
+# fresh_configure LOG CMAKE-ARGUMENTS...: configures an empty build/builders.
+fresh_configure() {
+    log=$1
     shift
-    printf '\n== %s\n' "$name"
-    cmake -S . -B "$work/$name" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNEL_BRISOLT=standin \
-        -DCMAKE_COMPILE_WARNING_AS_ERROR=ON "$@" >"$work/$name.configure.log" ||
-        { cat "$work/$name.configure.log"; exit 1; }
-    cmake --build "$work/$name" --parallel >"$work/$name.build.log" 2>&1 ||
-        { cat "$work/$name.build.log"; exit 1; }
-    ctest --test-dir "$work/$name" --output-on-failure --no-tests=error --parallel "$(nproc)" \
-        >"$work/$name.test.log" || { cat "$work/$name.test.log"; exit 1; }
-    grep 'tests passed' "$work/$name.test.log"
+    rm -rf "$build"
+    mkdir -p "$build"
+    cmake -S . -B "$build" -DTARNEL_BRISOLT=standin "$@" >"$build/$log" 2>&1 </dev/null
 }
 
-lto="-O2 -flto=auto -ffat-lto-objects"
-CFLAGS=$lto CXXFLAGS=$lto suite lto
-CC=clang CXX=clang++ LDFLAGS=-fuse-ld=lld suite clang
+# added FLAG SOURCE: yes when SOURCE's compile command holds FLAG.
+added() {
+    command=$(grep '"command":' "$build/compile_commands.json" | grep -F -- "-c $top/$2\",") || {
+        echo unknown
+        return
+    }
+    case " $command " in
+    *" $1 "*) echo yes ;;
+    *) echo no ;;
+    esac
+}
 
-# A compiler that always defines _FORTIFY_SOURCE=3; a second definition would
-# be a warning, and here an error.
-for compiler in gcc g++; do
-    printf '#!/bin/sh\nexec %s -D_FORTIFY_SOURCE=3 "$@"\n' "$compiler" >"$work/fortify-$compiler"
-    chmod +x "$work/fortify-$compiler"
+printf '== stack protector and _FORTIFY_SOURCE: CFLAGS decide C, CXXFLAGS C++\n'
+# The C++ of the tool itself (cli/main.cpp) and the suite's one C program.
+while read -r variable value flag cxx c; do
+    case=$variable=$value
+    export "$variable=$value"
+    if ! fresh_configure configure.log -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_EXPORT_COMPILE_COMMANDS=ON; then
+        fail "$case: configure failed"; cat "$build/configure.log"
+    else
+        got_cxx=$(added "$flag" cli/main.cpp)
+        got_c=$(added "$flag" tests/layout_probe.c)
+        [ "$got_cxx" = "$cxx" ] || fail "$case: $flag added to C++: $got_cxx, want $cxx"
+        [ "$got_c" = "$c" ] || fail "$case: $flag added to C: $got_c, want $c"
+        echo "$case: $flag added to C++ $got_cxx, to C $got_c"
+    fi
+    unset "$variable"
+done <<'EOF'
+CFLAGS   -fstack-protector-all -fstack-protector-strong yes no
+CXXFLAGS -fstack-protector-all -fstack-protector-strong no  yes
+CFLAGS   -fno-stack-protector  -fstack-protector-strong yes no
+CXXFLAGS -fno-stack-protector  -fstack-protector-strong no  yes
+CFLAGS   -D_FORTIFY_SOURCE=1   -D_FORTIFY_SOURCE=2      yes no
+CXXFLAGS -D_FORTIFY_SOURCE=1   -D_FORTIFY_SOURCE=2      no  yes
+EOF
+
+printf '\n== RELRO and binding: a choice in LDFLAGS, in any spelling, gets neither added\n'
+# Each keyword in each spelling that reaches the linker, and both at once.
+cases=$(for keyword in lazy now relro norelro; do
+    for spelling in '-Wl,-z,@' '-Wl,-z@' '-z @' '-Xlinker -z -Xlinker @' '-Xlinker -z@' '-Wl,-z -Wl,@'; do
+        echo "$spelling" | sed "s/@/$keyword/"
+    done
 done
-CC=$work/fortify-gcc CXX=$work/fortify-g++ suite fortify
-grep -q '_FORTIFY_SOURCE=2' "$work/fortify/cli/CMakeFiles/tarnel_cli.dir/flags.make" &&
-    { echo "FAIL: _FORTIFY_SOURCE defined again"; exit 1; }
-
-for standard in 20 23; do
-    suite "g++-c++$standard" -DCMAKE_CXX_STANDARD=$standard
-    CC=clang CXX=clang++ suite "clang++-c++$standard" -DCMAKE_CXX_STANDARD=$standard
-    grep -q -- "-std=c++$standard" "$work/g++-c++$standard/cli/CMakeFiles/tarnel_cli.dir/flags.make" ||
-        { echo "FAIL: CMAKE_CXX_STANDARD=$standard not used"; exit 1; }
-done
-
-# RELRO and binding: a builder's choice in any spelling stands alone.
-printf '\n== RELRO and binding as the builder gives them\n'
-for flags in "-Wl,-z,relro" "-Wl,-zrelro" "-Wl,-z,lazy" "-Wl,-znow -Wl,-zrelro" "-Wl,-z,norelro"; do
-    dir=$work/link-$(echo "$flags" | tr -c 'a-z0-9\n' '_')
-    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=MinSizeRel -DTARNEL_BRISOLT=standin -DBUILD_TESTING=OFF \
-        -DCMAKE_EXE_LINKER_FLAGS="$flags" >/dev/null
-    cmake --build "$dir" --parallel >/dev/null
-    dynamic=$(readelf -d "$dir/cli/tarnel")
+echo '-Wl,-znow -Wl,-zrelro')
+while IFS= read -r ldflags; do
+    case "$ldflags" in *now*) want_now=yes ;; *) want_now=no ;; esac
+    if ! LDFLAGS=$ldflags fresh_configure configure.log -DCMAKE_BUILD_TYPE=MinSizeRel -DBUILD_TESTING=OFF ||
+        ! cmake --build "$build" --verbose --target tarnel >"$build/build.log" 2>&1 </dev/null; then
+        fail "LDFLAGS=\"$ldflags\": build failed"; cat "$build/configure.log" "$build/build.log"
+        continue
+    fi
     now=no
-    echo "$dynamic" | grep -Eq 'BIND_NOW|FLAGS_1.*NOW' && now=yes
-    case $flags in *now*) want=yes ;; *) want=no ;; esac
-    [ "$now" = "$want" ] || { echo "FAIL: $flags gives BIND_NOW=$now"; exit 1; }
-    sed "s/$flags//" "$dir/cli/CMakeFiles/tarnel.dir/link.txt" | grep -E -- '-z,?(relro|now)' >/dev/null &&
-        { echo "FAIL: $flags: the build added its own -z flags"; exit 1; }
-    echo "$flags: BIND_NOW $now, nothing added"
-done
-echo
-echo "builders' flags and compilers: all passed"
+    readelf -d "$build/cli/tarnel" | grep -Eq 'BIND_NOW|FLAGS_1.*NOW' && now=yes
+    relro=no
+    readelf -lW "$build/cli/tarnel" | grep -q GNU_RELRO && relro=yes
+    [ "$now" = "$want_now" ] || fail "LDFLAGS=\"$ldflags\" gives BIND_NOW $now"
+    case "$ldflags" in *norelro*) [ "$relro" = no ] || fail "LDFLAGS=\"$ldflags\" gives GNU_RELRO" ;; esac
+    # tarnel's link command (the one with its export list), less the builder's flags.
+    link=$(grep -F -- "$ldflags" "$build/build.log" | grep -F exports.list | head -n 1)
+    if [ -z "$link" ]; then
+        fail "LDFLAGS=\"$ldflags\": no link command of tarnel that holds them"
+    elif echo "${link%%"$ldflags"*} ${link#*"$ldflags"}" |
+        grep -Eq -- '-z[, ]*((-Xlinker|-Wl,) *)?(relro|now)([ ,]|$)'; then
+        fail "LDFLAGS=\"$ldflags\": the build added -z flags of its own: $link"
+    fi
+    echo "LDFLAGS=\"$ldflags\": BIND_NOW $now, GNU_RELRO $relro"
+done <<EOF
+$cases
+EOF
+
+[ "$failures" -eq 0 ] || { printf '\n%d failures\n' "$failures"; exit 1; }
+printf '\nbuilders hardening choices: all passed\n'
