@@ -14,7 +14,7 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=MinSizeRel -DBUILD_TESTING=OFF -DTARNE
     -DCMAKE_SKIP_BUILD_RPATH=ON >/dev/null
 cmake --build "$build" --parallel >/dev/null
 tarnel=$build/cli/tarnel
-standin=$build/standin
+standin=$build/standins/brisolt
 
 # The floor is built as tarnel is: PIE, full RELRO, and all three libraries needed.
 floor=$build/floor

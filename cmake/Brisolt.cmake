@@ -2,7 +2,7 @@
 # Chooses the libbrisolt that tarnel links, as TARNEL_BRISOLT says, and names
 # it tarnel::brisolt. TARNEL_LINKS_STANDIN tells the rest of the build which.
 #   device   the device's library is required (the default when cross-compiling)
-#   standin  the development stand-in in standin/, never installed
+#   standin  the development stand-in in standins/brisolt/, never installed
 #   auto     the device's library where found, the stand-in otherwise
 
 # tarnel_import_by_name(TARGET FILE) names the shared library FILE as the
@@ -76,7 +76,7 @@ else()
 endif()
 
 if(TARNEL_LINKS_STANDIN OR BUILD_TESTING)
-    add_subdirectory(standin)
+    add_subdirectory(standins/brisolt)
 endif()
 if(TARNEL_LINKS_STANDIN)
     add_library(tarnel::brisolt ALIAS brisolt_standin)

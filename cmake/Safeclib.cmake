@@ -4,7 +4,7 @@
 #   system   the real library, found with pkg-config under either of its names:
 #            libsafec (newer releases) or safec-<API version> such as safec-3.3
 #            (older ones); libsafec where both are
-#   standin  safeclib_standin/, for testing on a sysroot that has no safeclib;
+#   standin  standins/safeclib/, for testing on a sysroot that has no safeclib;
 #            never for a device, and never installed
 
 # tarnel_safec_older_names(VAR): the safec-<version> modules that pkg-config
@@ -118,7 +118,7 @@ if(TARNEL_SAFECLIB STREQUAL "standin" OR BUILD_TESTING)
     if(NOT TARNEL_SAFECLIB_INCLUDE_DIR)
         set(TARNEL_SAFECLIB_INCLUDE_DIR ${SAFEC_INCLUDE_DIRS})
     endif()
-    add_subdirectory(safeclib_standin)
+    add_subdirectory(standins/safeclib)
 endif()
 if(TARNEL_SAFECLIB STREQUAL "standin")
     add_library(tarnel::safec ALIAS safeclib_standin)

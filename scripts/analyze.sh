@@ -7,7 +7,7 @@ set -eu
 cd "$(dirname "$0")/.."
 sh scripts/install-deps.sh build checks
 
-sources="entry/*.cpp cli/*.cpp standin/*.cpp safeclib_standin/*.cpp"
+sources="entry/*.cpp cli/*.cpp standins/*/*.cpp"
 cmake -S . -B build/analyze -DBUILD_TESTING=OFF -DTARNEL_BRISOLT=standin -DTARNEL_SAFECLIB=standin \
     -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 
@@ -23,7 +23,7 @@ fi
 echo "cppcheck"
 cppcheck --quiet --error-exitcode=1 --enable=warning,style,performance,portability --std=c++17 \
     --language=c++ --inline-suppr --suppress=missingIncludeSystem -I entry -I cli \
-    entry cli standin safeclib_standin
+    entry cli standins
 
 echo "clang-format"
 # The tree's C and C++ files, found alike in a git checkout and in a source
@@ -35,6 +35,7 @@ echo "$files" | xargs clang-format --dry-run --Werror
 echo "clang-format: $(echo "$files" | wc -l) files"
 
 echo "shellcheck"
-shellcheck --shell=sh --severity=warning scripts/*.sh tests/*.sh bench/*.sh .ci/run
+shellcheck --shell=sh --severity=warning scripts/*.sh tests/*.sh bench/*.sh packaging/*.sh \
+    packaging/standin/openwrt/scripts/* .ci/run
 
 echo "analysis: no warnings"

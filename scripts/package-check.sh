@@ -66,7 +66,7 @@ library() {
     soname=
     [ -z "$2" ] || soname=-Wl,-soname,$2
     # shellcheck disable=SC2086
-    c++ -shared -fPIC -O2 -I entry -I cli $soname standin/brisolt_standin.cpp -o "$1"
+    c++ -shared -fPIC -O2 -I entry -I cli $soname standins/brisolt/brisolt_standin.cpp -o "$1"
 }
 safec_lib=$(pkg-config --variable=libdir libsafec)
 safec_include=$(pkg-config --variable=includedir libsafec)
@@ -175,7 +175,7 @@ stage=$openwrt/staging_dir/target-x86_64
 mkdir -p "$stage/usr/lib/pkgconfig" "$stage/usr/include" "$stage/pkginfo"
 library "$stage/usr/lib/libbrisolt.so" ''
 c++ -shared -fPIC -O2 -I"$safec_include/safeclib" -Wl,-soname,libsafec-3.3.so.3 \
-    safeclib_standin/safeclib_standin.cpp -o "$stage/usr/lib/libsafec-3.3.so.3"
+    standins/safeclib/safeclib_standin.cpp -o "$stage/usr/lib/libsafec-3.3.so.3"
 ln -s libsafec-3.3.so.3 "$stage/usr/lib/libsafec-3.3.so"
 cp -r "$safec_include/safeclib" "$stage/usr/include/"
 cat >"$stage/usr/lib/pkgconfig/safec-3.3.pc" <<'PC'
