@@ -8,8 +8,8 @@ packages=
 for set in "$@"; do
     case $set in
     build) packages="$packages g++ cmake make ninja-build pkg-config libsafec-dev" ;;
-    test) packages="$packages libgtest-dev binutils" ;;
-    cross) packages="$packages g++-mips-linux-gnu qemu-user-static googletest libsafec-dev file" ;;
+    test) packages="$packages libgtest-dev binutils mandoc" ;;
+    cross) packages="$packages g++-mips-linux-gnu qemu-user-static googletest libsafec-dev file mandoc" ;;
     # libclang-rt-dev is the sanitizer and fuzzer runtime of the clang it comes with.
     checks) packages="$packages clang libclang-rt-dev lld clang-tidy clang-format cppcheck valgrind mandoc shellcheck" ;;
     bench) packages="$packages valgrind binutils-mips-linux-gnu" ;;

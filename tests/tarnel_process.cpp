@@ -102,6 +102,14 @@ tarnel_outcome run_tarnel(const std::vector<std::string> &arguments,
         argv.push_back(word.data());
     argv.push_back(nullptr);
 
+    // A sanitized tarnel checks that the sanitizer's runtime comes first
+    // among the libraries loaded: the preloaded stand-in, which replaces two
+    // functions of safeclib and nothing of the runtime's, comes before it.
+    const char *asan_options = std::getenv("ASAN_OPTIONS");
+    const std::string preload_asan_options =
+        (asan_options != nullptr ? std::string(asan_options) + ":" : std::string()) +
+        "verify_asan_link_order=0";
+
     std::fflush(nullptr);
     const pid_t child = fork();
     if (child == 0) {
@@ -115,8 +123,10 @@ tarnel_outcome run_tarnel(const std::vector<std::string> &arguments,
         // tarnel carries no RUNPATH: the loader is pointed at the stand-ins.
         setenv("LD_LIBRARY_PATH", TARNEL_LIBRARY_PATH, 1);
         setenv("BRISOLT_STANDIN_REQUESTS", requests_path.c_str(), 1);
-        if (library.safe == safeclib::without_slack && !emulated)
+        if (library.safe == safeclib::without_slack && !emulated) {
             setenv("LD_PRELOAD", TARNEL_SAFECLIB_WITHOUT_SLACK, 1);
+            setenv("ASAN_OPTIONS", preload_asan_options.c_str(), 1);
+        }
         if (library.quiet)
             setenv("BRISOLT_STANDIN_QUIET", "1", 1);
         else
