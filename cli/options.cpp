@@ -145,7 +145,12 @@ read_status apply_option(int option, const char *value, reader &r)
                          "\n Invalid WAN Interface (-R) -- Please give a name of at most 19 "
                          "characters");
     case 'T': {
-        // An unknown kind is ignored: the kind in effect stays.
+        // A word that begins with '-' is the next option, taken because the
+        // kind was missing. Any other unknown word is ignored: the kind in
+        // effect stays.
+        if (*value == '-')
+            return refuse_value("\n Invalid Address Kind (-T) ", value,
+                                " -- Please give i4 or i6 (is the value missing?)");
         const address_kind *found = find_keyword(address_kinds, value);
         if (found != nullptr)
             r.kind = found;

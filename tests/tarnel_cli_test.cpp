@@ -50,6 +50,12 @@ std::string dash_wan(const std::string &value)
     return dash_name("WAN Interface (-R)", value);
 }
 
+std::string dash_kind(const std::string &value)
+{
+    return "\n Invalid Address Kind (-T) \"" + value +
+           "\" -- Please give i4 or i6 (is the value missing?)\n";
+}
+
 std::string bad_argument(const std::string &argument)
 {
     return "\n Invalid Argument \"" + argument +
@@ -173,8 +179,6 @@ const sent_case sent_cases[] = {
      {"-T", "i6", "-T", "i", "-G", "ff05::2"},
      add,
      [](mch_entry &e) { set_ff05_2(e.grp_ip); }},
-    // getopt gives -T the next option as its word, which -T ignores.
-    {"kind_takes_the_next_option_as_its_word", {"-T", "-M"}, add, nullptr},
     {"unknown_kind_keeps_the_kind_in_effect",
      {"-T", "i6", "-T", "bad", "-G", "ff05::2"},
      add,
@@ -365,6 +369,11 @@ const unsent_case unsent_cases[] = {
     {"value_taken_from_the_next_option",
      {"-O", "DEL", "-I", "-R", "eth0", "-G", "239.1.1.1"},
      dash_lan("-R") + bad_argument("eth0")},
+    // A missing kind makes getopt take the next option as the kind: with its
+    // value joined, that option would be lost.
+    {"kind_taken_from_the_next_option", {"-T", "-ODEL", "-I", "br0"}, dash_kind("-ODEL")},
+    {"kind_taken_from_M", {"-T", "-M"}, dash_kind("-M")},
+    {"kind_taken_from_double_dash", {"-T", "--"}, dash_kind("--")},
     {"joined_name_beginning_with_a_dash", {"-I--", "-R", "-"}, dash_lan("--") + dash_wan("-")},
     {"long_name_beginning_with_a_dash", {"-R", "-" + name20}, dash_wan("-" + name20)},
     // Reading stops at the first word, wherever the options after it are.
