@@ -16,8 +16,8 @@ enum class read_status {
     usage,   // the options cannot be read: the usage is to be shown
 };
 
-// Applies the options in command-line order to a request that starts as an
-// add of a cleared entry. Option reading stops at the first argument that is
+// Applies the options in command-line order to req, which the caller has set
+// to an add of a cleared entry. Option reading stops at the first argument that is
 // not an option, and at "--"; tarnel takes no operands, so any argument left
 // there refuses the run.
 read_status read_request(int argc, char *argv[], request &req);

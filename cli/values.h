@@ -11,7 +11,7 @@
 // it was, when the text is not exactly a value of its kind.
 
 // At most MCH_IFNAME_SIZE - 1 bytes, stored NUL-terminated and zero-padded to
-// the field's end.
+// the field's end. A longer text is refused before the field is touched.
 bool read_ifname(const char *text, char (&name)[MCH_IFNAME_SIZE]);
 
 // An address of the given kind (MCH_IP_V4 or MCH_IP_V6); an IPv4 address writes

@@ -1,7 +1,7 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Installs the Debian packages that a set of tasks needs, where any is missing.
-# usage: install-deps.sh build|test|cross|checks ...
+# usage: install-deps.sh build|test|cross|checks|package|bench ...
 set -eu
 
 packages=
@@ -12,6 +12,7 @@ for set in "$@"; do
     cross) packages="$packages g++-mips-linux-gnu qemu-user-static googletest libsafec-dev file mandoc" ;;
     # libclang-rt-dev is the sanitizer and fuzzer runtime of the clang it comes with.
     checks) packages="$packages clang libclang-rt-dev lld clang-tidy clang-format cppcheck valgrind mandoc shellcheck" ;;
+    package) packages="$packages git" ;; # the packaging check copies the checkout's files
     bench) packages="$packages valgrind binutils-mips-linux-gnu" ;;
     *) echo "install-deps.sh: unknown set '$set'" >&2; exit 2 ;;
     esac

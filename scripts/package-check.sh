@@ -21,13 +21,8 @@
 #    Buildroot. The build machine's compilers play the target's.
 set -eu
 cd "$(dirname "$0")/.."
-sh scripts/install-deps.sh build test cross
-if ! command -v ninja >/dev/null; then # OpenWrt's cmake.mk builds with ninja
-    sudo=
-    [ "$(id -u)" -eq 0 ] || sudo=sudo
-    $sudo apt-get update -q
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends ninja-build
-fi
+# The build set brings ninja, with which OpenWrt's cmake.mk builds.
+sh scripts/install-deps.sh build test cross package
 top=$PWD
 work=$top/build/package
 rm -rf "$work"

@@ -59,7 +59,11 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=$type -DCMAKE_COMPILE_WARNING_AS_ERROR
     -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DTARNEL_BRISOLT=standin -DTARNEL_SAFECLIB=$safeclib \
     ${toolchain:+"-DCMAKE_TOOLCHAIN_FILE=$toolchain"} ${standard:+"-DCMAKE_CXX_STANDARD=$standard"}
 cmake --build "$build" --parallel
-[ "$variant" != mips ] || file "$build/cli/tarnel" # the target's processor and byte order
+if [ "$variant" = mips ]; then # the target's processor and byte order
+    kind=$(file -b "$build/cli/tarnel")
+    echo "tarnel: $kind"
+    case $kind in *"32-bit MSB"*MIPS*) ;; *) echo "FAIL: not a 32-bit big-endian MIPS executable"; exit 1 ;; esac
+fi
 ctest --test-dir "$build" --output-on-failure --no-tests=error --parallel "$(nproc)" \
     ${label:+-L "$label"} "$@"
 
