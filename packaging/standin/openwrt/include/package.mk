@@ -20,19 +20,8 @@ define Build/Prepare/Default
 	ln -snf $(USE_SOURCE_DIR) $(PKG_BUILD_DIR)
 endef
 
-# What a package does not define itself.
-define Build/Prepare
-$(call Build/Prepare/Default)
-endef
-define Build/Configure
-$(call Build/Configure/Default)
-endef
-define Build/Compile
-$(call Build/Compile/Default)
-endef
-define Build/Install
-$(call Build/Install/Default)
-endef
+# What a package does not define itself: each step's default.
+$(foreach step,Prepare Configure Compile Install,$(eval Build/$(step) = $$(call Build/$(step)/Default)))
 
 # The packages that a DEPENDS line names: +NAME and NAME, without conditions.
 package_dependencies = $(patsubst +%,%,$(filter-out @% %:%,$(1)))
