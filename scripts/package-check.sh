@@ -65,6 +65,7 @@ library() {
 }
 safec_lib=$(pkg-config --variable=libdir libsafec)
 safec_include=$(pkg-config --variable=includedir libsafec)
+safec_soname=$(readelf -d "$safec_lib/libsafec.so" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
 
 printf '== configure choices\n'
 dev=$work/device-lib
@@ -97,8 +98,7 @@ for case in "plain/libbrisolt.so libbrisolt.so" "versioned/libbrisolt.so.1 libbr
         -DTARNEL_BRISOLT=device -DBRISOLT_LIBRARY="$dev/$1" -DBUILD_TESTING=OFF
     if [ "$configured" = yes ]; then
         if cmake --build "$work/$name" >>"$work/$name.log" 2>&1; then
-            needs "$name" "$work/$name/cli/tarnel" "$2 $(readelf -d "$safec_lib/libsafec.so" |
-                sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p') libc.so.6"
+            needs "$name" "$work/$name/cli/tarnel" "$2 $safec_soname libc.so.6"
         else
             fail "$name: build failed"; cat "$work/$name.log"
         fi
@@ -221,7 +221,7 @@ $buildroot_make STAGED_PACKAGES="safeclib libbrisolt" -n tarnel >"$work/buildroo
 echo "what the tree runs, as make prints it: $work/buildroot.sh"
 if $buildroot_make STAGED_PACKAGES="safeclib libbrisolt" tarnel >"$work/buildroot.log" 2>&1; then
     check_package buildroot "$buildroot/build/tarnel-custom/buildroot-build" "$buildroot/target" "$stage" \
-        "libbrisolt.so.1 $(readelf -d "$safec_lib/libsafec.so" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p') libc.so.6" \
+        "libbrisolt.so.1 $safec_soname libc.so.6" \
         "$buildroot.log"
     grep -qF "safeclib: pkg-config module libsafec, $stage/usr/lib/libsafec.so" "$buildroot.log" ||
         fail "buildroot: configure did not take the staged libsafec"
