@@ -13,7 +13,7 @@ build=build/bench
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=MinSizeRel -DBUILD_TESTING=OFF -DTARNEL_BRISOLT=standin \
     -DCMAKE_SKIP_BUILD_RPATH=ON >/dev/null
 cmake --build "$build" --parallel >/dev/null
-tarnel=$build/cli/tarnel
+tarnel=$build/tarnel
 standin=$build/standins/brisolt
 
 # The floor is built as tarnel is: PIE, full RELRO, and all three libraries needed.
@@ -59,7 +59,7 @@ echo "  NEEDED: $(readelf -d "$tarnel" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' 
 # changes only what it imports from, not its own size.
 mips=build/mips
 sh scripts/suite.sh mips >/dev/null
-mips-linux-gnu-strip -o "$mips/tarnel.stripped" "$mips/cli/tarnel"
+mips-linux-gnu-strip -o "$mips/tarnel.stripped" "$mips/tarnel"
 echo
 echo "stripped size, big-endian MIPS32r2 executable (bytes)"
 mips-linux-gnu-size "$mips/tarnel.stripped" | sed 's/^/  /'

@@ -5,29 +5,16 @@
 #   standin  the development stand-in in standins/brisolt/, never installed
 #   auto     the device's library where found, the stand-in otherwise
 
-# tarnel_import_by_name(TARGET FILE) names the shared library FILE as the
-# imported TARGET, linked by its name from FILE's folder (-L<folder> -l<name>),
-# never by FILE's path: the executable's NEEDED entry is then the library's
-# SONAME or, for a library that has none (common for a vendor's lib*.so), its
-# file name, and never a path of the build machine. A file under a versioned
-# name (libbrisolt.so.1) with no lib<name>.so beside it is linked as
-# -l:<file name>, which the linker finds in the same way. Safeclib.cmake uses it
-# too.
-function(tarnel_import_by_name target file)
-    get_filename_component(_folder "${file}" DIRECTORY)
-    get_filename_component(_name "${file}" NAME)
-    if(_name MATCHES "^lib.+\\.so$")
-        add_library(${target} SHARED IMPORTED)
-        set_target_properties(${target} PROPERTIES
-            IMPORTED_LOCATION "${file}" IMPORTED_NO_SONAME TRUE)
-    else()
-        add_library(${target} INTERFACE IMPORTED)
-        set_target_properties(${target} PROPERTIES
-            INTERFACE_LINK_DIRECTORIES "${_folder}"
-            INTERFACE_LINK_LIBRARIES "-l:${_name}"
-            INTERFACE_LINK_DEPENDS "${file}")
-    endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/ImportByName.cmake)
+
+if(CMAKE_CROSSCOMPILING)
+    set(_tarnel_brisolt_default device)
+else()
+    set(_tarnel_brisolt_default auto)
+endif()
+set(TARNEL_BRISOLT ${_tarnel_brisolt_default} CACHE STRING
+    "libbrisolt to link: device (required), standin (development), auto (device where found)")
+set_property(CACHE TARNEL_BRISOLT PROPERTY STRINGS device standin auto)
 
 if(NOT TARNEL_BRISOLT MATCHES "^(device|standin|auto)$")
     message(FATAL_ERROR "TARNEL_BRISOLT is '${TARNEL_BRISOLT}'; give device, standin or auto")
@@ -64,8 +51,9 @@ elseif(TARNEL_BRISOLT STREQUAL "device")
     message(FATAL_ERROR
         "TARNEL_BRISOLT=device: the device's libbrisolt.so was not found. Looked in "
         "${_tarnel_where}.\n"
-        "Point at it with -DBRISOLT_LIBRARY=/path/to/libbrisolt.so, or build against the "
-        "development stand-in with -DTARNEL_BRISOLT=standin (never for a device).")
+        "Point at it with -DBRISOLT_LIBRARY=/path/to/libbrisolt.so, or at the versioned file "
+        "(-DBRISOLT_LIBRARY=/path/to/libbrisolt.so.1) where only that is there; or build "
+        "against the development stand-in with -DTARNEL_BRISOLT=standin (never for a device).")
 else()
     if(TARNEL_BRISOLT STREQUAL "auto")
         message(STATUS "libbrisolt: the device's was not found; linking the development stand-in")

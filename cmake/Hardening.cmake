@@ -1,7 +1,9 @@
 # SPDX-License-Identifier: MIT
-# Hardening as firmware build systems apply it. Each measure is left out where
-# the build system has already decided it, for each language on its own: in
-# the flags it gives, in any of their spellings, or in what its compiler
+# Hardening for a build that no firmware tree hardens: PIE, full RELRO, a
+# stack protector and _FORTIFY_SOURCE, as OpenWrt and Buildroot apply them.
+# tarnel's targets get it by linking tarnel_hardening. Each measure is left
+# out where the builder has already decided it, for each language on its own:
+# in the flags it gives, in any of their spellings, or in what its compiler
 # defines by itself.
 #
 # Which of the builder's flags decide each measure:
@@ -30,6 +32,8 @@ endif()
 include(CheckPIESupported)
 check_pie_supported(LANGUAGES C CXX)
 
+add_library(tarnel_hardening INTERFACE)
+
 include(CheckCSourceCompiles)
 include(CheckCXXSourceCompiles)
 set(_tarnel_fortify_defined_check
@@ -42,7 +46,8 @@ foreach(_tarnel_lang C CXX)
     endif()
 
     if(NOT _tarnel_flags MATCHES "${_tarnel_decides_stack_protector}")
-        add_compile_options($<$<COMPILE_LANGUAGE:${_tarnel_lang}>:-fstack-protector-strong>)
+        target_compile_options(tarnel_hardening INTERFACE
+            $<$<COMPILE_LANGUAGE:${_tarnel_lang}>:-fstack-protector-strong>)
     endif()
 
     # _FORTIFY_SOURCE needs an optimised build. A compiler that defines it
@@ -64,7 +69,8 @@ foreach(_tarnel_lang C CXX)
         endif()
         unset(CMAKE_REQUIRED_FLAGS)
         if(NOT TARNEL_${_tarnel_lang}_COMPILER_DEFINES_FORTIFY)
-            add_compile_definitions($<$<COMPILE_LANGUAGE:${_tarnel_lang}>:_FORTIFY_SOURCE=2>)
+            target_compile_definitions(tarnel_hardening INTERFACE
+                $<$<COMPILE_LANGUAGE:${_tarnel_lang}>:_FORTIFY_SOURCE=2>)
         endif()
     endif()
 endforeach()
@@ -81,6 +87,6 @@ string(REPLACE "," " " _tarnel_link_words "${_tarnel_link_words}")
 string(REGEX REPLACE " +" " " _tarnel_link_words "${_tarnel_link_words}")
 set(TARNEL_ADDS_RELRO_NOW OFF)
 if(NOT _tarnel_link_words MATCHES "${_tarnel_decides_relro_now}")
-    add_link_options(LINKER:-z,relro LINKER:-z,now)
+    target_link_options(tarnel_hardening INTERFACE LINKER:-z,relro LINKER:-z,now)
     set(TARNEL_ADDS_RELRO_NOW ON)
 endif()

@@ -6,6 +6,11 @@
 #            (older ones); libsafec where both are
 #   standin  standins/safeclib/, for testing on a sysroot that has no safeclib;
 #            never for a device, and never installed
+include(${CMAKE_CURRENT_LIST_DIR}/ImportByName.cmake)
+
+set(TARNEL_SAFECLIB system CACHE STRING
+    "safeclib to link: system (pkg-config libsafec) or standin (tests only, never for a device)")
+set_property(CACHE TARNEL_SAFECLIB PROPERTY STRINGS system standin)
 
 # tarnel_safec_older_names(VAR): the safec-<version> modules that pkg-config
 # sees, where it would look for libsafec, newest first.

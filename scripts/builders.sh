@@ -80,9 +80,9 @@ while IFS= read -r ldflags; do
         continue
     fi
     now=no
-    readelf -d "$build/cli/tarnel" | grep -Eq 'BIND_NOW|FLAGS_1.*NOW' && now=yes
+    readelf -d "$build/tarnel" | grep -Eq 'BIND_NOW|FLAGS_1.*NOW' && now=yes
     relro=no
-    readelf -lW "$build/cli/tarnel" | grep -q GNU_RELRO && relro=yes
+    readelf -lW "$build/tarnel" | grep -q GNU_RELRO && relro=yes
     [ "$now" = "$want_now" ] || fail "LDFLAGS=\"$ldflags\" gives BIND_NOW $now"
     case "$ldflags" in *norelro*) [ "$relro" = no ] || fail "LDFLAGS=\"$ldflags\" gives GNU_RELRO" ;; esac
     # tarnel's link command (the one with its export list), less the builder's flags.

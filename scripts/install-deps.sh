@@ -1,7 +1,7 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Installs the Debian packages that a set of tasks needs, where any is missing.
-# usage: install-deps.sh build|test|cross|checks|package|bench ...
+# usage: install-deps.sh build|test|cross|checks|package|bench|wheels ...
 set -eu
 
 packages=
@@ -14,6 +14,7 @@ for set in "$@"; do
     checks) packages="$packages clang libclang-rt-dev lld clang-tidy clang-format cppcheck valgrind mandoc shellcheck" ;;
     package) packages="$packages git" ;; # the packaging check copies the checkout's files
     bench) packages="$packages valgrind binutils-mips-linux-gnu" ;;
+    wheels) packages="$packages python3 python3-venv" ;; # other CMake releases, from their wheels
     *) echo "install-deps.sh: unknown set '$set'" >&2; exit 2 ;;
     esac
 done

@@ -13,6 +13,6 @@ echo '$ tarnel -O ADD -I br0 -R eth0 -T i4 -G 239.1.1.1 -S 192.168.1.10 -p 17 -s
 status=0
 # tarnel carries no RUNPATH in the build tree either; the loader is pointed at
 # the stand-in here.
-LD_LIBRARY_PATH=$PWD/build/try/standins/brisolt build/try/cli/tarnel -O ADD -I br0 -R eth0 -T i4 -G 239.1.1.1 -S 192.168.1.10 \
+LD_LIBRARY_PATH=$PWD/build/try/standins/brisolt build/try/tarnel -O ADD -I br0 -R eth0 -T i4 -G 239.1.1.1 -S 192.168.1.10 \
     -p 17 -s 100 -d 200 -m 01:00:5e:01:01:01 || status=$?
 echo "exit status: $status"

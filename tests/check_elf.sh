@@ -1,13 +1,14 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Checks what the tarnel executable needs and exports.
-# usage: check_elf.sh READELF NM TARNEL [hardened|pie] [sanitized] [safeclib-standin]
+# usage: check_elf.sh READELF NM TARNEL EXPORTS [hardened|pie] [sanitized] [safeclib-standin]
+#   EXPORTS: the linker's dynamic list of the functions tarnel exports
 #   hardened: also check PIE, BIND_NOW and GNU_RELRO; pie: PIE alone
 #   sanitized: a sanitizer build, which also needs the sanitizers' runtimes
 #   safeclib-standin: linked against the test stand-in of safeclib
 set -u
-readelf=$1 nm=$2 tarnel=$3
-shift 3
+readelf=$1 nm=$2 tarnel=$3 exports=$4
+shift 4
 hardened='' pie='' sanitized='' safeclib_standin=''
 for word in "$@"; do
     case $word in
@@ -44,7 +45,7 @@ for want in 'libbrisolt\.so' 'libsafec[.-]' 'libc\.'; do
 done
 
 # The tool's own exports are its functions in the dynamic symbol table:
-# exactly these three. Data defined there must be the C library's: copied in by
+# exactly those of the export list. Data defined there must be the C library's: copied in by
 # the linker (COPY relocations, such as stdout or, under LTO, optarg), or put
 # there by the start-up files and the ABI (_IO_stdin_used, MIPS's __RLD_MAP).
 defined=$("$readelf" --dyn-syms -W "$tarnel" |
@@ -52,7 +53,9 @@ defined=$("$readelf" --dyn-syms -W "$tarnel" |
         name = $8; sub(/@.*/, "", name); print $4, name }')
 exported=$(echo "$defined" | awk '$1 == "FUNC" { print $2 }' | sort | tr '\n' ' ')
 echo "exports: $exported"
-[ "$exported" = "main tarnel_invoke_fapi tarnel_print_usage " ] || fail "exports '$exported'"
+listed=$(sed -n 's/^[[:space:]]*\([A-Za-z_][A-Za-z0-9_]*\);$/\1/p' "$exports" | sort | tr '\n' ' ')
+[ -n "$listed" ] || fail "no function named in $exports"
+[ "$exported" = "$listed" ] || fail "exports '$exported', not those of $exports: '$listed'"
 copied=$("$readelf" -rW "$tarnel" | awk '$3 ~ /_COPY$/ { sub(/@.*/, "", $5); print $5 }')
 for symbol in $(echo "$defined" | awk '$1 != "FUNC" { print $2 }'); do
     case $symbol in
