@@ -44,7 +44,8 @@ typedef struct mch_entry {
 #define MCH_LAYOUT_CHECK(condition, message) _Static_assert(condition, message)
 #endif
 
-/* The library was built against exactly this layout. */
+/* The layout the library reads, held on every compiler and ABI that builds
+ * tarnel. These check this header, not the library's own build. */
 MCH_LAYOUT_CHECK(sizeof(mch_ipaddr) == 20, "mch_ipaddr is 20 bytes");
 MCH_LAYOUT_CHECK(offsetof(mch_ipaddr, addr) == 4, "mch_ipaddr.addr at 4");
 MCH_LAYOUT_CHECK(sizeof(mch_entry) == 100, "mch_entry is 100 bytes");
