@@ -1,8 +1,8 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Static analysis of the sources with clang-tidy (.clang-tidy) and cppcheck,
-# their formatting with clang-format, the scripts with shellcheck, and the
-# manual with mandoc's lint; fails on any warning.
+# their formatting with clang-format, and the scripts with shellcheck; fails
+# on any warning. (The suite lints the manual: tests/check_manual.sh.)
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/install-deps.sh build checks
@@ -36,8 +36,5 @@ echo "clang-format: $(echo "$files" | wc -l) files"
 
 echo "shellcheck"
 shellcheck --shell=sh --severity=warning scripts/*.sh tests/*.sh bench/*.sh .ci/run
-
-echo "mandoc"
-mandoc -Tlint -Wstyle doc/tarnel.8
 
 echo "analysis: no warnings"
