@@ -79,6 +79,22 @@ read_status refuse_unless(bool taken, const char *subject, const char *advice)
     return taken ? read_status::taken : refuse(subject, nullptr, advice);
 }
 
+struct name_length_text {
+    char text[40];
+};
+
+// The advice for a name too long, "give a name of at most 19 characters": the
+// limit is the name field's size less its NUL.
+constexpr name_length_text name_length_advice = [] {
+    constexpr int longest = MCH_IFNAME_SIZE - 1;
+    static_assert(longest >= 10 && longest <= 99, "the advice has two digits for the limit");
+    name_length_text advice{"give a name of at most NN characters"};
+    const size_t tens = sizeof "give a name of at most " - 1;
+    advice.text[tens] = static_cast<char>('0' + longest / 10);
+    advice.text[tens + 1] = static_cast<char>('0' + longest % 10);
+    return advice;
+}();
+
 // No interface name begins with '-': such a value is the next option, taken
 // by getopt because this option's own value is missing.
 read_status read_name(const char *value, char (&name)[MCH_IFNAME_SIZE], const char *subject)
