@@ -46,8 +46,7 @@ constexpr keyword address_kinds[] = {
     {"i6", MCH_IP_V6},
 };
 
-// Compared here, not with strcmp: every libc function imported costs a symbol
-// lookup at each start under BIND_NOW, more than the comparison itself.
+// Not strcmp: values.cpp says why tarnel imports few functions.
 constexpr bool same_text(const char *a, const char *b)
 {
     for (; *a != '\0' && *a == *b; ++a, ++b) {

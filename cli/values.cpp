@@ -7,8 +7,11 @@
 
 #include <cstring>
 
-// The readers walk the NUL-terminated text themselves, without strlen: every
-// libc function imported costs a symbol lookup at each start under BIND_NOW.
+// tarnel imports as few libc functions as it can: under BIND_NOW each one
+// costs a symbol lookup at every start (about 900 instructions on x86_64),
+// more than the work it would do. So the readers walk the NUL-terminated text
+// themselves, without strlen, and the options compare their words without
+// strcmp.
 
 bool read_int32(const char *text, int32_t &value)
 {
