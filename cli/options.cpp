@@ -84,7 +84,8 @@ struct name_length_text {
 
 // The advice for a name too long, "give a name of at most 19 characters": the
 // limit is the name field's size less its NUL.
-constexpr name_length_text name_length_advice = [] {
+constexpr name_length_text make_name_length_advice()
+{
     constexpr int longest = MCH_IFNAME_SIZE - 1;
     static_assert(longest >= 10 && longest <= 99, "the advice has two digits for the limit");
     name_length_text advice{"give a name of at most NN characters"};
@@ -92,7 +93,9 @@ constexpr name_length_text name_length_advice = [] {
     advice.text[tens] = static_cast<char>('0' + longest / 10);
     advice.text[tens + 1] = static_cast<char>('0' + longest % 10);
     return advice;
-}();
+}
+
+constexpr name_length_text name_length_advice = make_name_length_advice();
 
 // No interface name begins with '-': such a value is the next option, taken
 // by getopt because this option's own value is missing.
