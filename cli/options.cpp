@@ -104,7 +104,7 @@ read_status read_name(const char *value, char (&name)[MCH_IFNAME_SIZE], const ch
     if (*value == '-')
         return refuse(subject, value,
                       "give a name that does not begin with '-' (is the value missing?)");
-    return refuse_unless(read_ifname(value, name), subject, "give a name of at most 19 characters");
+    return refuse_unless(read_ifname(value, name), subject, name_length_advice.text);
 }
 
 struct reader {
