@@ -43,8 +43,8 @@ printf '  %-36s %9d\n' "floor (empty main, same libraries)" "$floor_count"
 printf '  %-36s %9d %9d\n' "typical add request" "$typical_count" $((typical_count - floor_count))
 printf '  %-36s %9d %9d\n' "usage (-M)" "$usage_count" $((usage_count - floor_count))
 printf '  %-36s %9d %9d\n' "refused value (-p udp)" "$refused_count" $((refused_count - floor_count))
-echo "  target: the typical request at most 16000 above the floor (each function imported"
-echo "  from a library costs about 900 at start: a lookup under BIND_NOW)"
+echo "  target: the typical request at most 16000 above the floor (cli/values.cpp says"
+echo "  what each imported function costs)"
 
 stripped=$build/tarnel.stripped
 strip -o "$stripped" "$tarnel"

@@ -1,12 +1,9 @@
 // SPDX-License-Identifier: MIT
 // tarnel's options: the letters getopt reads, the usage that lists them, and
-// for each option what it reads and the text that refuses its value.
-//
-// Every message goes to standard output and begins with "\n ", as tarnel's
-// messages always have: scripts on devices match these lines as they stand.
+// for each option what it reads and how it refuses its value.
 #include "options.h"
 
-#include "printable.h"
+#include "refusal.h"
 #include "usage.h"
 #include "values.h"
 
@@ -32,34 +29,24 @@ extern "C" [[gnu::visibility("default")]] int tarnel_print_usage(void)
 
 namespace {
 
-struct operation_keyword {
-    const char *keyword; // cppcheck-suppress unusedStructMember ; read by find_keyword
-    int operation;
+// A word that an option's value may be, and the code it stands for.
+struct keyword {
+    const char *word;
+    int code;
 };
 
-constexpr operation_keyword operation_keywords[] = {
+constexpr keyword operations[] = {
     {"ADD", MCH_OP_ADD},
     {"MOD", MCH_OP_MOD},
     {"DEL", MCH_OP_DEL},
 };
 
-// Each address kind with the refusals of the addresses read under it.
-struct address_kind {
-    const char *keyword; // cppcheck-suppress unusedStructMember ; read by find_keyword
-    int ip_type;
-    const char *group_refusal;
-    const char *source_refusal;
+constexpr keyword address_kinds[] = {
+    {"i4", MCH_IP_V4},
+    {"i6", MCH_IP_V6},
 };
 
-constexpr address_kind address_kinds[] = {
-    {"i4", MCH_IP_V4, "\n Invalid Group Address (-G) -- Please give an IPv4 address (-T i4)",
-     "\n Invalid Source Address (-S) -- Please give an IPv4 address (-T i4)"},
-    {"i6", MCH_IP_V6, "\n Invalid Group Address (-G) -- Please give an IPv6 address (-T i6)",
-     "\n Invalid Source Address (-S) -- Please give an IPv6 address (-T i6)"},
-};
-
-// Compared here, not with strcmp: every libc function imported costs a symbol
-// lookup at each start under BIND_NOW, more than the comparison itself.
+// Not strcmp: values.cpp says why tarnel imports few functions.
 constexpr bool same_text(const char *a, const char *b)
 {
     for (; *a != '\0' && *a == *b; ++a, ++b) {
@@ -67,60 +54,62 @@ constexpr bool same_text(const char *a, const char *b)
     return *a == *b;
 }
 
-template <typename row, size_t count>
-const row *find_keyword(const row (&table)[count], const char *text)
+template <size_t count> const keyword *find_keyword(const keyword (&table)[count], const char *text)
 {
-    for (const row &r : table) {
-        // cppcheck-suppress useStlAlgorithm ; a loop over three rows reads plainer
-        if (same_text(r.keyword, text))
-            return &r;
-    }
+    for (size_t i = 0; i < count; ++i)
+        if (same_text(table[i].word, text))
+            return &table[i];
     return nullptr;
 }
 
-read_status refuse_unless(bool taken, const char *refusal)
+const char *address_advice(int ip_type)
 {
-    if (taken)
-        return read_status::taken;
-    std::puts(refusal);
+    return ip_type == MCH_IP_V6 ? "give an IPv6 address (-T i6)" : "give an IPv4 address (-T i4)";
+}
+
+read_status refuse(const char *subject, const char *value, const char *advice)
+{
+    print_refusal(subject, value, advice);
     return read_status::refused;
 }
 
-// Prints before, the value in quotes and escaped so that it stays on this
-// line and cannot drive the terminal, and after, as one line.
-read_status refuse_value(const char *before, const char *value, const char *after)
+read_status refuse_unless(bool taken, const char *subject, const char *advice)
 {
-    std::printf("%s\"", before);
-    char escaped[128];
-    size_t length = 0;
-    for (; *value != '\0'; ++value) {
-        if (length > sizeof escaped - 1 - max_escaped_byte) {
-            escaped[length] = '\0';
-            std::printf("%s", escaped);
-            length = 0;
-        }
-        length += escape_byte(*value, escaped + length);
-    }
-    escaped[length] = '\0';
-    std::printf("%s\"%s\n", escaped, after);
-    return read_status::refused;
+    return taken ? read_status::taken : refuse(subject, nullptr, advice);
 }
+
+struct name_length_text {
+    char text[40];
+};
+
+// The advice for a name too long, "give a name of at most 19 characters": the
+// limit is the name field's size less its NUL.
+constexpr name_length_text make_name_length_advice()
+{
+    constexpr int longest = MCH_IFNAME_SIZE - 1;
+    static_assert(longest >= 10 && longest <= 99, "the advice has two digits for the limit");
+    name_length_text advice{"give a name of at most NN characters"};
+    const size_t tens = sizeof "give a name of at most " - 1;
+    advice.text[tens] = static_cast<char>('0' + longest / 10);
+    advice.text[tens + 1] = static_cast<char>('0' + longest % 10);
+    return advice;
+}
+
+constexpr name_length_text name_length_advice = make_name_length_advice();
 
 // No interface name begins with '-': such a value is the next option, taken
 // by getopt because this option's own value is missing.
-read_status read_name(const char *value, char (&name)[MCH_IFNAME_SIZE], const char *option,
-                      const char *length_refusal)
+read_status read_name(const char *value, char (&name)[MCH_IFNAME_SIZE], const char *subject)
 {
     if (*value == '-')
-        return refuse_value(option, value,
-                            " -- Please give a name that does not begin with '-' (is the value "
-                            "missing?)");
-    return refuse_unless(read_ifname(value, name), length_refusal);
+        return refuse(subject, value,
+                      "give a name that does not begin with '-' (is the value missing?)");
+    return refuse_unless(read_ifname(value, name), subject, name_length_advice.text);
 }
 
 struct reader {
     request &req;
-    const address_kind *kind = &address_kinds[0]; // -T, for the -G and -S after it
+    int ip_type = MCH_IP_V4; // -T, for the -G and -S after it
 };
 
 // Applies one option as getopt returned it; a value that cannot be sent as
@@ -130,51 +119,45 @@ read_status apply_option(int option, const char *value, reader &r)
     mch_entry &entry = r.req.entry;
     switch (option) {
     case 'O': {
-        const operation_keyword *found = find_keyword(operation_keywords, value);
-        if (found != nullptr)
-            r.req.operation = found->operation;
-        return refuse_unless(found != nullptr,
-                             "\n Invalid Operation -- Please choose ADD/MOD/DEL operation");
+        const keyword *found = find_keyword(operations, value);
+        if (found == nullptr)
+            return refuse("Operation", nullptr, "choose ADD/MOD/DEL operation");
+        r.req.operation = found->code;
+        return read_status::taken;
     }
     case 'I':
-        return read_name(value, entry.lan_ifname, "\n Invalid LAN Interface (-I) ",
-                         "\n Invalid LAN Interface (-I) -- Please give a name of at most 19 "
-                         "characters");
+        return read_name(value, entry.lan_ifname, "LAN Interface (-I)");
     case 'R':
-        return read_name(value, entry.wan_ifname, "\n Invalid WAN Interface (-R) ",
-                         "\n Invalid WAN Interface (-R) -- Please give a name of at most 19 "
-                         "characters");
+        return read_name(value, entry.wan_ifname, "WAN Interface (-R)");
     case 'T': {
         // A word that begins with '-' is the next option, taken because the
         // kind was missing. Any other unknown word is ignored: the kind in
         // effect stays.
         if (*value == '-')
-            return refuse_value("\n Invalid Address Kind (-T) ", value,
-                                " -- Please give i4 or i6 (is the value missing?)");
-        const address_kind *found = find_keyword(address_kinds, value);
+            return refuse("Address Kind (-T)", value, "give i4 or i6 (is the value missing?)");
+        const keyword *found = find_keyword(address_kinds, value);
         if (found != nullptr)
-            r.kind = found;
+            r.ip_type = found->code;
         return read_status::taken;
     }
     case 'G':
-        return refuse_unless(read_ip_address(value, r.kind->ip_type, entry.grp_ip),
-                             r.kind->group_refusal);
+        return refuse_unless(read_ip_address(value, r.ip_type, entry.grp_ip), "Group Address (-G)",
+                             address_advice(r.ip_type));
     case 'S':
-        return refuse_unless(read_ip_address(value, r.kind->ip_type, entry.src_ip),
-                             r.kind->source_refusal);
+        return refuse_unless(read_ip_address(value, r.ip_type, entry.src_ip), "Source Address (-S)",
+                             address_advice(r.ip_type));
     case 'p':
-        return refuse_unless(read_int32(value, entry.proto),
-                             "\n Invalid Protocol (-p) -- Please give a decimal number (udp:17)");
+        return refuse_unless(read_int32(value, entry.proto), "Protocol (-p)",
+                             "give a decimal number (udp:17)");
     case 's':
-        return refuse_unless(read_int32(value, entry.sport),
-                             "\n Invalid Source Port (-s) -- Please give a decimal number");
+        return refuse_unless(read_int32(value, entry.sport), "Source Port (-s)",
+                             "give a decimal number");
     case 'd':
-        return refuse_unless(read_int32(value, entry.dport),
-                             "\n Invalid Destination Port (-d) -- Please give a decimal number");
+        return refuse_unless(read_int32(value, entry.dport), "Destination Port (-d)",
+                             "give a decimal number");
     case 'm':
-        return refuse_unless(read_mac_address(value, entry.mac_addr),
-                             "\n Invalid MAC Address (-m) -- Please give six hex groups as in "
-                             "01:00:5e:01:01:01");
+        return refuse_unless(read_mac_address(value, entry.mac_addr), "MAC Address (-m)",
+                             "give six hex groups as in 01:00:5e:01:01:01");
     default: // '?' from getopt, and -M, which has no action
         return read_status::usage;
     }
@@ -201,7 +184,6 @@ read_status read_request(int argc, char *argv[], request &req)
     // A word where an option was due means a slip (a lost dash, a missing
     // value): what follows it was never read, so nothing may be sent.
     if (optind < argc)
-        return refuse_value("\n Invalid Argument ", argv[optind],
-                            " -- Please give only options, each followed by its value");
+        return refuse("Argument", argv[optind], "give only options, each followed by its value");
     return refused ? read_status::refused : read_status::taken;
 }

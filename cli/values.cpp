@@ -7,8 +7,31 @@
 
 #include <cstring>
 
-// The readers walk the NUL-terminated text themselves, without strlen: every
-// libc function imported costs a symbol lookup at each start under BIND_NOW.
+// tarnel imports as few libc functions as it can: under BIND_NOW each one
+// costs a symbol lookup at every start (about 900 instructions on x86_64),
+// more than the work it would do. So the readers walk the NUL-terminated text
+// themselves, without strlen, and the options compare their words without
+// strcmp.
+
+bool read_int32(const char *text, int32_t &value)
+{
+    const bool negative = *text == '-';
+    if (*text == '+' || *text == '-')
+        ++text;
+    if (*text == '\0')
+        return false;
+    const int64_t limit = negative ? -static_cast<int64_t>(INT32_MIN) : INT32_MAX;
+    int64_t magnitude = 0;
+    for (; *text != '\0'; ++text) {
+        if (*text < '0' || *text > '9')
+            return false;
+        magnitude = magnitude * 10 + (*text - '0');
+        if (magnitude > limit)
+            return false;
+    }
+    value = static_cast<int32_t>(negative ? -magnitude : magnitude);
+    return true;
+}
 
 bool read_ifname(const char *text, char (&name)[MCH_IFNAME_SIZE])
 {

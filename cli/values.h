@@ -2,13 +2,16 @@
 #ifndef TARNEL_VALUES_H
 #define TARNEL_VALUES_H
 
-#include "decimal.h" // read_int32: an optional sign, then decimal digits, within 32 bits
 #include "mch_entry.h"
 
 #include <cstdint>
 
 // Readers for option values. Each returns false, and leaves its destination as
 // it was, when the text is not exactly a value of its kind.
+
+// An optional sign, then decimal digits, within 32 bits: nothing else, not
+// even a blank.
+bool read_int32(const char *text, int32_t &value);
 
 // At most MCH_IFNAME_SIZE - 1 bytes, stored NUL-terminated and zero-padded to
 // the field's end. A longer text is refused before the field is touched.

@@ -2,6 +2,7 @@
 // tarnel_invoke_fapi and tarnel_print_usage, called in-process as another
 // caller of the exported functions would, against a recording library.
 
+#include "expected_usage.h"
 #include "invoke_fapi.h"
 #include "recording_library.h"
 #include "usage.h"
@@ -77,11 +78,7 @@ TEST(Usage, PrintsTwoLines)
 {
     testing::internal::CaptureStdout();
     const int result = tarnel_print_usage();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "Usage:  \n"
-              "tarnel  -O <operation -- ADD/MOD/DEL> -I <lan interface> -R <wan interface > -T "
-              "<i4/i6> -G <Grp Addr> -S <Src Addr> -p <proto(udp:17)> -s <sport> -d <dport> "
-              "-m<mac addr>\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), usage_text);
     EXPECT_GE(result, 0);
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The tarnel executable, run as a process against the stand-in library.
 
+#include "expected_usage.h"
 #include "tarnel_process.h"
 
 #include <gtest/gtest.h>
@@ -11,16 +12,16 @@
 
 namespace {
 
-const std::string usage_text =
-    "Usage:  \n"
-    "tarnel  -O <operation -- ADD/MOD/DEL> -I <lan interface> -R <wan interface > -T <i4/i6> "
-    "-G <Grp Addr> -S <Src Addr> -p <proto(udp:17)> -s <sport> -d <dport> -m<mac addr>\n";
-
 const std::string bad_operation = "\n Invalid Operation -- Please choose ADD/MOD/DEL operation\n";
-const std::string bad_lan = "\n Invalid LAN Interface (-I) -- Please give a name of at most 19 "
-                            "characters\n";
-const std::string bad_wan = "\n Invalid WAN Interface (-R) -- Please give a name of at most 19 "
-                            "characters\n";
+// The field holds a name of MCH_IFNAME_SIZE - 1 bytes and its NUL.
+std::string name_length_refusal(const char *interface)
+{
+    return std::string("\n Invalid ") + interface + " -- Please give a name of at most " +
+           std::to_string(MCH_IFNAME_SIZE - 1) + " characters\n";
+}
+
+const std::string bad_lan = name_length_refusal("LAN Interface (-I)");
+const std::string bad_wan = name_length_refusal("WAN Interface (-R)");
 const std::string bad_group_v4 =
     "\n Invalid Group Address (-G) -- Please give an IPv4 address (-T i4)\n";
 const std::string bad_group_v6 =
@@ -66,8 +67,10 @@ constexpr char add[] = "fapi_mch_add_entry";
 constexpr char update[] = "fapi_mch_update_entry";
 constexpr char del[] = "fapi_mch_del_entry";
 
-const std::string name19 = "abcdefghijklmnopqrs";
-const std::string name20 = name19 + "t";
+// The longest name the field holds with its NUL, and one byte longer.
+const std::string letters = "abcdefghijklmnopqrstuvwxyz";
+const std::string longest_name = letters.substr(0, MCH_IFNAME_SIZE - 1);
+const std::string name_too_long = letters.substr(0, MCH_IFNAME_SIZE);
 
 void set_bytes(uint8_t *field, std::initializer_list<int> bytes)
 {
@@ -231,18 +234,18 @@ const sent_case name_cases[] = {
     // The field is cleared before each copy, whatever safeclib's build does
     // with the bytes after the NUL.
     {"shorter_name_after_a_longer_one_leaves_no_stale_bytes",
-     {"-I", "abcdefghijklmnop", "-I", "br1", "-R", name19, "-R", "e"},
+     {"-I", "abcdefghijklmnop", "-I", "br1", "-R", longest_name, "-R", "e"},
      add,
      [](mch_entry &e) {
          std::strcpy(e.lan_ifname, "br1");
          std::strcpy(e.wan_ifname, "e");
      }},
-    {"name_of_19_characters_is_stored",
-     {"-I", name19, "-R", name19},
+    {"longest_name_is_stored",
+     {"-I", longest_name, "-R", longest_name},
      add,
      [](mch_entry &e) {
-         std::strcpy(e.lan_ifname, name19.c_str());
-         std::strcpy(e.wan_ifname, name19.c_str());
+         std::strcpy(e.lan_ifname, longest_name.c_str());
+         std::strcpy(e.wan_ifname, longest_name.c_str());
      }},
     {"names_may_be_empty", {"-I", "br0", "-I", "", "-R", ""}, add, nullptr},
     {"dash_inside_a_name",
@@ -318,8 +321,8 @@ const unsent_case unsent_cases[] = {
     {"operation_prefix", {"-O", "AD"}, bad_operation},
     {"operation_spelled_out", {"-O", "DEL", "-O", "DELETE"}, bad_operation},
     {"empty_operation", {"-O", ""}, bad_operation},
-    {"lan_name_of_20_characters", {"-I", name20}, bad_lan},
-    {"wan_name_longer_than_20_characters", {"-R", name20 + "uvw"}, bad_wan},
+    {"lan_name_one_byte_too_long", {"-I", name_too_long}, bad_lan},
+    {"wan_name_longer_than_the_field", {"-R", name_too_long + "uvw"}, bad_wan},
     {"v6_text_under_v4", {"-G", "ff05::2"}, bad_group_v4},
     {"v4_text_under_v6", {"-T", "i6", "-G", "239.1.1.1"}, bad_group_v6},
     {"octet_out_of_range", {"-S", "192.168.1.256"}, bad_source_v4},
@@ -341,7 +344,7 @@ const unsent_case unsent_cases[] = {
     {"mac_with_hex_prefix", {"-m", "0x1:2:3:4:5:6"}, bad_mac},
     {"mac_with_non_hex_digit", {"-m", "0g:02:03:04:05:06"}, bad_mac},
     {"every_refusal_is_reported_in_order",
-     {"-O", "XYZ", "-I", name20, "-p", "udp", "-G", "1.2.3", "-m", "1", "-O", "ADD"},
+     {"-O", "XYZ", "-I", name_too_long, "-p", "udp", "-G", "1.2.3", "-m", "1", "-O", "ADD"},
      bad_operation + bad_lan + bad_proto + bad_group_v4 + bad_mac},
     // Options that cannot be read: the usage.
     {"unknown_option", {"-x"}, usage_text, true},
@@ -375,7 +378,7 @@ const unsent_case unsent_cases[] = {
     {"kind_taken_from_M", {"-T", "-M"}, dash_kind("-M")},
     {"kind_taken_from_double_dash", {"-T", "--"}, dash_kind("--")},
     {"joined_name_beginning_with_a_dash", {"-I--", "-R", "-"}, dash_lan("--") + dash_wan("-")},
-    {"long_name_beginning_with_a_dash", {"-R", "-" + name20}, dash_wan("-" + name20)},
+    {"long_name_beginning_with_a_dash", {"-R", "-" + name_too_long}, dash_wan("-" + name_too_long)},
     // Reading stops at the first word, wherever the options after it are.
     {"word_before_an_unknown_option", {"word", "-x"}, bad_argument("word")},
     {"word_before_a_refused_value", {"stray", "-O", "DEL", "-p", "udp"}, bad_argument("stray")},

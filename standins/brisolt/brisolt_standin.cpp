@@ -10,13 +10,16 @@
 //                             each request is not printed; errors still are
 //   BRISOLT_STANDIN_REQUESTS  a file to which each request is appended: a line
 //                             "<function> 100" and then the 100 bytes received
+//
+// It shares only the record's header with tarnel, none of tarnel's readers or
+// escaping: a fault in shared code would be mirrored here and hidden.
 
-#include "decimal.h"
 #include "mch_entry.h"
-#include "printable.h"
 
 #include <arpa/inet.h>
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -30,15 +33,30 @@ bool quiet()
     return value != nullptr && *value != '\0';
 }
 
+// A whole decimal int: an optional sign, digits, nothing else. Anything more
+// lenient would let a test that means to inject a failure get a success.
+bool read_whole_int(const char *text, int &value)
+{
+    // strtoll would skip leading blanks and take a sign without digits as 0.
+    const char *digits = *text == '+' || *text == '-' ? text + 1 : text;
+    if (*digits < '0' || *digits > '9')
+        return false;
+    errno = 0;
+    char *end = nullptr;
+    const long long parsed = std::strtoll(text, &end, 10);
+    if (errno != 0 || *end != '\0' || parsed < INT_MIN || parsed > INT_MAX)
+        return false;
+    value = static_cast<int>(parsed);
+    return true;
+}
+
 int configured_result()
 {
     const char *text = std::getenv("BRISOLT_STANDIN_RESULT");
     if (text == nullptr)
         return 0;
-    // As tarnel reads its numbers, so that a test that means to inject a
-    // failure never gets a success.
-    int32_t value = 0;
-    if (!read_int32(text, value)) {
+    int value = 0;
+    if (!read_whole_int(text, value)) {
         std::fprintf(stderr,
                      "%s: BRISOLT_STANDIN_RESULT=\"%s\" is not a whole decimal int; "
                      "returning -1\n",
@@ -106,8 +124,8 @@ void format_address(const mch_ipaddr &address, address_text &text)
 }
 
 // A name up to its NUL, escaped as tarnel quotes values: a name can neither
-// split the line nor drive the terminal.
-using name_text = char[MCH_IFNAME_SIZE * max_escaped_byte + 1];
+// split the line nor drive the terminal. Room for every byte as "\xNN".
+using name_text = char[MCH_IFNAME_SIZE * 4 + 1];
 
 void format_name(const char (&name)[MCH_IFNAME_SIZE], name_text &text)
 {
@@ -115,7 +133,29 @@ void format_name(const char (&name)[MCH_IFNAME_SIZE], name_text &text)
     for (const char c : name) {
         if (c == '\0')
             break;
-        length += escape_byte(c, text + length);
+        const auto byte = static_cast<unsigned char>(c);
+        char *out = text + length;
+        const size_t room = sizeof text - length;
+        int written = 1;
+        switch (c) {
+        case '\n':
+            written = std::snprintf(out, room, "\\n");
+            break;
+        case '\t':
+            written = std::snprintf(out, room, "\\t");
+            break;
+        case '"':
+        case '\\':
+            written = std::snprintf(out, room, "\\%c", c);
+            break;
+        default:
+            if (byte < 0x20 || byte > 0x7e)
+                written = std::snprintf(out, room, "\\x%02x", byte);
+            else
+                *out = c;
+            break;
+        }
+        length += static_cast<size_t>(written);
     }
     text[length] = '\0';
 }

@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: MIT
+// read_request in-process, for what no run of the executable shows: a refused
+// value sends nothing, so only here can it be seen that it changed nothing.
+// The value readers keep their destinations themselves (values_test.cpp); the
+// operation is stored by the options, without a reader.
+
+#include "options.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct refused_case {
+    const char *rule;
+    std::vector<std::string> arguments;
+    int operation; // the request's operation afterwards; its entry stays all zero
+};
+
+void PrintTo(const refused_case &c, std::ostream *os)
+{
+    *os << c.rule;
+}
+
+const refused_case refused_cases[] = {
+    {"a_refused_operation_leaves_the_one_in_effect", {"-O", "DEL", "-O", "XYZ"}, MCH_OP_DEL},
+    {"an_empty_operation_leaves_the_one_in_effect", {"-O", "MOD", "-O", ""}, MCH_OP_MOD},
+};
+
+class RefusedValue : public testing::TestWithParam<refused_case> {};
+
+TEST_P(RefusedValue, ChangesNothingInTheRequest)
+{
+    const refused_case &c = GetParam();
+    char program[] = "tarnel";
+    std::vector<std::string> words = c.arguments;
+    std::vector<char *> argv{program};
+    for (std::string &word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    // As run.cpp starts it: an add of a cleared entry.
+    request req;
+    std::memset(&req.entry, 0, sizeof req.entry);
+    req.operation = MCH_OP_ADD;
+    request expected;
+    std::memcpy(&expected, &req, sizeof req);
+    expected.operation = c.operation;
+
+    optind = 0; // glibc and musl both take 0 as a full reset of getopt's state
+    testing::internal::CaptureStdout();
+    const read_status status = read_request(static_cast<int>(argv.size() - 1), argv.data(), req);
+    EXPECT_NE(testing::internal::GetCapturedStdout(), "");
+
+    EXPECT_EQ(status, read_status::refused);
+    EXPECT_EQ(req.operation, expected.operation);
+    EXPECT_EQ(std::memcmp(&req.entry, &expected.entry, sizeof req.entry), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, RefusedValue, testing::ValuesIn(refused_cases),
+                         [](const testing::TestParamInfo<refused_case> &info) {
+                             return std::string(info.param.rule);
+                         });
+
+} // namespace

@@ -1,0 +1,359 @@
+// SPDX-License-Identifier: MIT
+// The readers of option values, called in-process: each row names the rule
+// it pins. The address rows hold alike on glibc and musl, measured with both.
+// Every reader starts on a destination filled with a pattern, so that a row
+// shows which bytes it writes, and that a refused text writes none.
+
+#include "values.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <dlfcn.h>
+#include <string>
+#include <sys/socket.h>
+
+// musl's inet_pton writes part of the destination before it fails ("1.2.3",
+// "::1.2.3"), glibc's does not. This one, in front of the C library's, fills
+// the destination whenever the C library's fails, so that a reader that
+// converts into its destination is caught here as it would be on musl.
+extern "C" int inet_pton(int family, const char *text, void *destination) noexcept
+{
+    using function = int (*)(int, const char *, void *);
+    static const auto libc_inet_pton = reinterpret_cast<function>(dlsym(RTLD_NEXT, "inet_pton"));
+    const int result = libc_inet_pton(family, text, destination);
+    if (result != 1)
+        std::memset(destination, 0xee, family == AF_INET6 ? 16 : 4);
+    return result;
+}
+
+namespace {
+
+enum verdict { accepted, refused };
+
+constexpr unsigned char pattern = 0xa5;
+
+std::string hex(const void *bytes, size_t count)
+{
+    std::string text;
+    char pair[3];
+    for (size_t i = 0; i < count; ++i) {
+        std::snprintf(pair, sizeof pair, "%02x", static_cast<const unsigned char *>(bytes)[i]);
+        text += pair;
+    }
+    return text;
+}
+
+// A test's name from its rule: letters and digits, each other run as '_'.
+template <typename row> std::string rule_name(const testing::TestParamInfo<row> &info)
+{
+    std::string name;
+    for (const char *c = info.param.rule; *c != '\0'; ++c) {
+        if (std::isalnum(static_cast<unsigned char>(*c)) != 0)
+            name += *c;
+        else if (!name.empty() && name.back() != '_')
+            name += '_';
+    }
+    if (!name.empty() && name.back() == '_')
+        name.pop_back();
+    return name;
+}
+
+// The rule is in the test's name; its parameter is the text.
+template <typename row> void print_text(const row &r, std::ostream *os)
+{
+    *os << testing::PrintToString(std::string(r.text));
+}
+
+// Numbers.
+
+struct number_case {
+    const char *text;
+    verdict expected;
+    int32_t value; // when accepted
+    const char *rule;
+};
+
+void PrintTo(const number_case &c, std::ostream *os)
+{
+    print_text(c, os);
+}
+
+const number_case number_cases[] = {
+    {"17", accepted, 17, "decimal digits"},
+    {"0", accepted, 0, "zero alone"},
+    {"2147483647", accepted, INT32_MAX, "up to 2147483647"},
+    {"-2147483648", accepted, INT32_MIN, "down to -2147483648"},
+    {"2147483648", refused, 0, "nothing above 2147483647"},
+    {"-2147483649", refused, 0, "nothing below -2147483648"},
+    {"4294967295", refused, 0, "no unsigned 32-bit number"},
+    {"4294967313", refused, 0, "no wrap past 32 bits"},
+    {"99999999999999999999", refused, 0, "no wrap past 64 bits"},
+    {"+5", accepted, 5, "an optional plus sign"},
+    {"-5", accepted, -5, "an optional minus sign"},
+    {"0017", accepted, 17, "leading zeros, and decimal still"},
+    {"-0", accepted, 0, "minus zero is zero"},
+    {"-00000000002147483648", accepted, INT32_MIN, "leading zeros do not count against the range"},
+    {"", refused, 0, "not empty"},
+    {"+", refused, 0, "not a plus sign alone"},
+    {"-", refused, 0, "not a minus sign alone"},
+    {" 5", refused, 0, "no leading blank"},
+    {"5 ", refused, 0, "no trailing blank"},
+    {"5\n", refused, 0, "no trailing newline"},
+    {"- 5", refused, 0, "no blank after the sign"},
+    {"--5", refused, 0, "one sign at most"},
+    {"+-5", refused, 0, "one sign, not two kinds"},
+    {"0x10", refused, 0, "no hexadecimal"},
+    {"1e3", refused, 0, "no exponent"},
+    {"1.0", refused, 0, "no fraction"},
+    {"1,000", refused, 0, "no digit grouping"},
+    {"5x", refused, 0, "nothing after the digits"},
+};
+
+class Number : public testing::TestWithParam<number_case> {};
+
+TEST_P(Number, IsReadAsItsRuleSays)
+{
+    const number_case &c = GetParam();
+    constexpr int32_t untouched = 0x5a5a5a5a;
+    int32_t value = untouched;
+    EXPECT_EQ(read_int32(c.text, value), c.expected == accepted);
+    EXPECT_EQ(value, c.expected == accepted ? c.value : untouched);
+}
+
+INSTANTIATE_TEST_SUITE_P(Int32, Number, testing::ValuesIn(number_cases), rule_name<number_case>);
+
+// Addresses, in network byte order: bytes as written, whatever the host's order.
+
+struct address_case {
+    const char *text;
+    verdict expected;
+    uint8_t bytes[MCH_ADDR_SIZE]; // when accepted; an IPv4 address uses 0 to 3
+    const char *rule;
+};
+
+void PrintTo(const address_case &c, std::ostream *os)
+{
+    print_text(c, os);
+}
+
+const address_case v4_cases[] = {
+    {"239.1.1.1", accepted, {239, 1, 1, 1}, "four decimal numbers"},
+    {"0.0.0.0", accepted, {0, 0, 0, 0}, "a zero alone is no leading zero"},
+    {"255.255.255.255", accepted, {255, 255, 255, 255}, "each number up to 255"},
+    {"256.1.1.1", refused, {}, "no number above 255"},
+    {"1.2.3.1000", refused, {}, "no number of four digits"},
+    {"01.2.3.4", refused, {}, "no leading zeros in an IPv4 number"},
+    {"1.2.3.04", refused, {}, "no leading zeros in the last number either"},
+    {"1.2.3", refused, {}, "four numbers, not three"},
+    {"127.1", refused, {}, "no shorthand of fewer numbers"},
+    {"1.2.3.4.5", refused, {}, "four numbers, not five"},
+    {"1..2.3", refused, {}, "no empty number"},
+    {"1.2.3.", refused, {}, "no trailing dot"},
+    {"4294967295", refused, {}, "not the address as one number"},
+    {"0x7f.0.0.1", refused, {}, "decimal numbers only, no hexadecimal"},
+    {"+1.2.3.4", refused, {}, "no sign"},
+    {" 1.2.3.4", refused, {}, "no leading blank in an IPv4 address"},
+    {"1.2.3.4 ", refused, {}, "no trailing blank in an IPv4 address"},
+    {"1.2.3.4/24", refused, {}, "no prefix length"},
+    {"1.2.3.4:80", refused, {}, "no port"},
+    {"", refused, {}, "not an empty IPv4 address"},
+    {"::ffff:1.2.3.4", refused, {}, "no IPv6 text under i4"},
+};
+
+const address_case v6_cases[] = {
+    {"ff05::2",
+     accepted,
+     {0xff, 0x05, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x02},
+     "hex groups, a double colon for the zeros"},
+    {"FF05::2",
+     accepted,
+     {0xff, 0x05, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x02},
+     "upper-case hex digits"},
+    {"::", accepted, {}, "a double colon alone is the unspecified address"},
+    {"::1",
+     accepted,
+     {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},
+     "a double colon at the start"},
+    {"1:2:3:4:5:6:7:8",
+     accepted,
+     {0, 1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6, 0, 7, 0, 8},
+     "eight groups without a double colon"},
+    {"1:2:3:4:5:6:7::",
+     accepted,
+     {0, 1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6, 0, 7, 0, 0},
+     "a double colon may stand for one group"},
+    {"0000:00ab::1",
+     accepted,
+     {0, 0, 0, 0xab, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},
+     "leading zeros in a group of four digits"},
+    {"::ffff:1.2.3.4",
+     accepted,
+     {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff, 1, 2, 3, 4},
+     "an embedded IPv4 address"},
+    {"1:2:3:4:5::1.2.3.4",
+     accepted,
+     {0, 1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 0, 1, 2, 3, 4},
+     "an embedded IPv4 address after a double colon"},
+    {"1:2:3:4:5:6:1.2.3.4",
+     accepted,
+     {0, 1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6, 1, 2, 3, 4},
+     "an embedded IPv4 address after six groups"},
+    {"1:2:3:4:5:6:7:1.2.3.4", refused, {}, "an embedded IPv4 address takes two groups"},
+    {"::01.2.3.4", refused, {}, "no leading zeros in an embedded IPv4 number"},
+    {"::1.2.3", refused, {}, "an embedded IPv4 address has four numbers"},
+    {"fe80::1%eth0", refused, {}, "no zone id"},
+    {"[::1]", refused, {}, "no brackets"},
+    {"fe80::1/64", refused, {}, "no prefix length in an IPv6 address"},
+    {"1::2::3", refused, {}, "one double colon at most"},
+    {"1:2:3:4:5:6:7", refused, {}, "seven groups need a double colon"},
+    {"1:2:3:4:5:6:7:8:9", refused, {}, "eight groups at most"},
+    {"12345::1", refused, {}, "four hex digits a group at most"},
+    {"::g", refused, {}, "hex digits only"},
+    {":1::2", refused, {}, "no lone leading colon"},
+    {"1::2:", refused, {}, "no lone trailing colon"},
+    {":::", refused, {}, "no three colons"},
+    {" ::1", refused, {}, "no leading blank in an IPv6 address"},
+    {"::1 ", refused, {}, "no trailing blank in an IPv6 address"},
+    {"", refused, {}, "not an empty IPv6 address"},
+    {"239.1.1.1", refused, {}, "no plain IPv4 text under i6"},
+};
+
+void check_address(const address_case &c, int kind)
+{
+    mch_ipaddr address;
+    std::memset(&address, pattern, sizeof address);
+    mch_ipaddr expected = address;
+    if (c.expected == accepted) {
+        expected.ip_type = kind;
+        std::memcpy(expected.addr, c.bytes, kind == MCH_IP_V4 ? 4 : MCH_ADDR_SIZE);
+    }
+
+    EXPECT_EQ(read_ip_address(c.text, kind, address), c.expected == accepted);
+    EXPECT_EQ(address.ip_type, expected.ip_type);
+    EXPECT_EQ(hex(address.addr, sizeof address.addr), hex(expected.addr, sizeof expected.addr));
+}
+
+class V4Address : public testing::TestWithParam<address_case> {};
+
+TEST_P(V4Address, IsReadAsItsRuleSays)
+{
+    check_address(GetParam(), MCH_IP_V4);
+}
+
+INSTANTIATE_TEST_SUITE_P(V4, V4Address, testing::ValuesIn(v4_cases), rule_name<address_case>);
+
+class V6Address : public testing::TestWithParam<address_case> {};
+
+TEST_P(V6Address, IsReadAsItsRuleSays)
+{
+    check_address(GetParam(), MCH_IP_V6);
+}
+
+INSTANTIATE_TEST_SUITE_P(V6, V6Address, testing::ValuesIn(v6_cases), rule_name<address_case>);
+
+// MAC addresses.
+
+struct mac_case {
+    const char *text;
+    verdict expected;
+    uint8_t bytes[MCH_MAC_SIZE]; // when accepted
+    const char *rule;
+};
+
+void PrintTo(const mac_case &c, std::ostream *os)
+{
+    print_text(c, os);
+}
+
+const mac_case mac_cases[] = {
+    {"01:00:5e:01:01:01",
+     accepted,
+     {0x01, 0x00, 0x5e, 0x01, 0x01, 0x01},
+     "six groups of two hex digits"},
+    {"0:1A:2b:3:4:5",
+     accepted,
+     {0x00, 0x1a, 0x2b, 0x03, 0x04, 0x05},
+     "groups of one digit, either case"},
+    {"1ff:0:0:0:0:0", refused, {}, "two digits a group at most"},
+    {"001:2:3:4:5:6", refused, {}, "no third digit, not even a leading zero"},
+    {"01:02:03:04:05", refused, {}, "six groups, not five"},
+    {"01:02:03:04:05:06:07", refused, {}, "six groups, not seven"},
+    {"01:02:03:04:05:06:", refused, {}, "no trailing colon"},
+    {":01:02:03:04:05:06", refused, {}, "no leading colon"},
+    {"01::03:04:05:06", refused, {}, "no empty group"},
+    {"01-02-03-04-05-06", refused, {}, "colons only between the groups"},
+    {"0102.0304.0506", refused, {}, "no dotted groups of four"},
+    {"010203040506", refused, {}, "no digits without colons"},
+    {"0x1:2:3:4:5:6", refused, {}, "no 0x"},
+    {"0g:02:03:04:05:06", refused, {}, "hex digits only in a group"},
+    {"01:02:03:04:05:+6", refused, {}, "no sign in a group"},
+    {" 01:02:03:04:05:06", refused, {}, "no leading blank in a MAC address"},
+    {"01:02:03:04:05:06 ", refused, {}, "no trailing blank in a MAC address"},
+    {"", refused, {}, "not an empty MAC address"},
+};
+
+class MacAddress : public testing::TestWithParam<mac_case> {};
+
+TEST_P(MacAddress, IsReadAsItsRuleSays)
+{
+    const mac_case &c = GetParam();
+    uint8_t mac[MCH_MAC_SIZE];
+    std::memset(mac, pattern, sizeof mac);
+    uint8_t expected[MCH_MAC_SIZE];
+    std::memcpy(expected, c.expected == accepted ? c.bytes : mac, sizeof expected);
+
+    EXPECT_EQ(read_mac_address(c.text, mac), c.expected == accepted);
+    EXPECT_EQ(hex(mac, sizeof mac), hex(expected, sizeof expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Mac, MacAddress, testing::ValuesIn(mac_cases), rule_name<mac_case>);
+
+// Interface names: the field holds MCH_IFNAME_SIZE - 1 bytes and the NUL.
+
+struct name_case {
+    std::string text;
+    verdict expected;
+    const char *rule;
+};
+
+void PrintTo(const name_case &c, std::ostream *os)
+{
+    print_text(c, os);
+}
+
+const std::string letters = "abcdefghijklmnopqrstuvwxyz";
+
+const name_case name_cases[] = {
+    {"br0", accepted, "stored NUL-terminated and zero-padded to the field's end"},
+    {"", accepted, "an empty name is stored as all zeros"},
+    {letters.substr(0, MCH_IFNAME_SIZE - 1), accepted, "the longest name is stored whole"},
+    {letters.substr(0, MCH_IFNAME_SIZE), refused,
+     "a name one byte too long is refused before the field is touched"},
+    {letters, refused, "a longer name is refused too"},
+};
+
+class InterfaceName : public testing::TestWithParam<name_case> {};
+
+TEST_P(InterfaceName, IsReadAsItsRuleSays)
+{
+    const name_case &c = GetParam();
+    char name[MCH_IFNAME_SIZE];
+    std::memset(name, pattern, sizeof name);
+    char expected[MCH_IFNAME_SIZE];
+    std::memcpy(expected, name, sizeof expected);
+    if (c.expected == accepted) {
+        std::memset(expected, 0, sizeof expected);
+        std::memcpy(expected, c.text.data(), c.text.size());
+    }
+
+    EXPECT_EQ(read_ifname(c.text.c_str(), name), c.expected == accepted);
+    EXPECT_EQ(hex(name, sizeof name), hex(expected, sizeof expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Name, InterfaceName, testing::ValuesIn(name_cases), rule_name<name_case>);
+
+} // namespace
