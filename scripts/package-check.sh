@@ -183,9 +183,9 @@ covers() {
         libc.so.* | ld-linux*) continue ;;
         libbrisolt.so*) package=libbrisolt ;;
         libsafec*) package=$safeclib ;;
-        *) package="no known package" ;;
+        *) package='' ;;
         esac
-        case " $* " in *" $package "*) ;; *) fail "$what ($*) lack $package, which brings $lib" ;; esac
+        case " $* " in *" ${package:-?} "*) ;; *) fail "$what ($*) lack ${package:-a package} for $lib" ;; esac
     done
 }
 
