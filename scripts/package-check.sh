@@ -34,7 +34,7 @@ expect() {
     got=ok
     "$@" >"$work/$name.log" 2>&1 || got=error
     if [ "$got" != "$want" ]; then
-        fail "$name: gave $got, not $want"; tail -n 30 "$work/$name.log"
+        fail "$name: ended $got; expected $want, saying '$text'"; tail -n 30 "$work/$name.log"
     elif ! tr '\n' ' ' <"$work/$name.log" | tr -s ' ' | grep -qF -- "$text"; then
         fail "$name: did not say '$text'"; tail -n 30 "$work/$name.log"
     else
@@ -240,8 +240,8 @@ package() {
         covers "$name: DEPENDS" "$ipkg/usr/sbin/tarnel" libsafec $(value "$recipe" "$staging" val.DEPENDS | tr -d +)
         # The tree's stamps, as package.mk names them.
         mkdir -p "$src/.pkgdir/tarnel" && touch "$src/.prepared_0" "$src/.configured_0" "$src/.built" "$src/.pkgdir/tarnel/x"
-        left=$(git -C "$src" status --porcelain --untracked-files=all | sed -n 's/^?? //p' | tr '\n' ' ')
-        [ -z "$left" ] || fail "$name: the build leaves the checkout with files git does not ignore: $left"
+        left=$(git -C "$src" status --porcelain --untracked-files=all | sed -n 's/^?? //p' | head -n 5 | tr '\n' ' ')
+        [ -z "$left" ] || fail "$name: the build leaves files in the checkout that git does not ignore, such as $left"
     else
         # shellcheck disable=SC2046
         covers "$name: TARNEL_DEPENDENCIES" "$tarnel" safeclib $(external "$recipe" "$staging" val.TARNEL_DEPENDENCIES)
