@@ -1,22 +1,13 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# tarnel as firmware trees build it, played on this machine, whose compilers
-# play the target's:
-#  - the configure-time choices of libbrisolt and safeclib and what they say,
-#    and the toolchain file keeping the builder's CPU and byte-order flags;
-#  - each recipe in packaging/, read by GNU make itself against stub include
-#    files written here, then tarnel's CMake configured, built and installed
-#    as that tree does in what matters to tarnel, the recipe's options last,
-#    against staging folders that hold a libbrisolt built under the device's
-#    name from the stand-in's sources and safeclib. Checked: which libraries
-#    tarnel needs and by which names, that the recipe's dependencies bring
-#    them, what the install holds, the tree's hardening kept as it chose, and
-#    a request reaching the staged library. Configured natively (no
-#    CMAKE_SYSTEM_NAME, where tarnel's default would link the stand-in)
-#    against a staging folder without libbrisolt.so, each recipe must stop.
-# The recipes' style is left to the trees' own tools (OpenWrt's package
-# review, Buildroot's utils/check-package -b), their versions to the suite's
-# changelog_version.
+# tarnel as firmware trees build it, on this machine, whose compilers play the
+# target's: the configure-time choices of libbrisolt and safeclib, the
+# toolchain file's flags, and each recipe in packaging/ as GNU make reads it
+# (against stub include files written here), configured as its tree configures
+# tarnel, built and installed, against staging folders that hold a libbrisolt
+# built under the device's name from the stand-in's sources, and safeclib.
+# Recipe style is left to the trees' own tools (OpenWrt's review, Buildroot's
+# utils/check-package -b), the versions to the suite's changelog_version.
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/install-deps.sh build test cross package
@@ -190,8 +181,9 @@ covers() {
 }
 
 # package openwrt|buildroot NAME RECIPE STAGING EXPECTED-NEEDED: the recipe
-# built by its tree from a copy of this checkout as it is now (edits
-# included), and checked.
+# built from a copy of this checkout as it is now, edits included; checked are
+# the libraries needed and by which names, the dependencies that bring them,
+# the install, the tree's hardening as it chose it, and a request sent.
 package() {
     tree=$1 name=$2 recipe=$3 staging=$4 expected=$5
     src=$work/$name
@@ -252,6 +244,8 @@ package() {
     fi
 }
 
+# Natively (no CMAKE_SYSTEM_NAME, where tarnel's default would link the
+# stand-in) and without libbrisolt.so, a recipe that links the device's stops.
 printf '\n== each recipe as written, natively against a staging folder without libbrisolt.so\n'
 expect openwrt-native error "the device's libbrisolt.so was not found" \
     openwrt "$ow" "$work/only" "$top" "$work/openwrt-native"
