@@ -1,83 +1,77 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# tarnel as firmware build systems meet it, simulated on this machine:
-#  - the configure-time choices: TARNEL_BRISOLT=device stops where the library
-#    is missing and says where it looked; BRISOLT_LIBRARY points at it, and a
-#    library without SONAME, or under a versioned name alone, is needed by its
-#    name; the test stand-in of safeclib is refused for a device; a cross
-#    build asks for the device's library by default; a missing safeclib and a
-#    missing emulator say why; the toolchain file keeps the builder's CPU,
-#    endianness and optimisation flags.
-#  - the recipes in packaging/ checked against each tree's conventions, then
-#    built as they are written: GNU make evaluates them against small
-#    stand-ins of the trees' include files (packaging/standin/); "make -n"
-#    prints what the tree would run (kept in build/package/*.sh), and make
-#    runs it, with the environment the stand-in exports. Only the source is
-#    replaced, by a copy of this checkout, as each tree does for local work.
-#    Each staging folder holds a libbrisolt built from the stand-in's sources
-#    under the device's name: without SONAME for OpenWrt, with a versioned
-#    one for Buildroot; safeclib is an older release's safec-3.3 for OpenWrt
-#    (built from safeclib's stand-in) and this machine's libsafec for
-#    Buildroot. The build machine's compilers play the target's.
+# tarnel as firmware trees build it, on this machine, whose compilers play the
+# target's: the configure-time choices of libbrisolt and safeclib, the
+# toolchain file's flags, and each recipe in packaging/ as GNU make reads it
+# (against stub include files written here), configured as its tree configures
+# tarnel, built and installed, against staging folders that hold a libbrisolt
+# built under the device's name from the stand-in's sources, and safeclib.
+# Recipe style is left to the trees' own tools (OpenWrt's review, Buildroot's
+# utils/check-package -b), the versions to the suite's changelog_version.
 set -eu
 cd "$(dirname "$0")/.."
-# The build set brings ninja, with which OpenWrt's cmake.mk builds.
 sh scripts/install-deps.sh build test cross package
-top=$PWD
-work=$top/build/package
+top=$PWD work=$top/build/package ow=$top/packaging/openwrt/tarnel/Makefile br=$top/packaging/buildroot
 rm -rf "$work"
 mkdir -p "$work"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+needed() { readelf -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort | tr '\n' ' '; }
 
-# configure NAME EXPECTED-STATUS EXPECTED-TEXT CMAKE-ARGUMENTS...; sets
-# configured to yes when all was as expected.
-configure() {
-    name=$1 want_status=$2 want_text=$3
+# expect NAME ok|error TEXT COMMAND...: COMMAND succeeds or fails, saying TEXT.
+expect() {
+    name=$1 want=$2 text=$3
     shift 3
-    status=0 configured=no
-    cmake -S . -B "$work/$name" "$@" >"$work/$name.log" 2>&1 || status=$?
-    if [ "$want_status" = ok ] && [ "$status" -ne 0 ]; then
-        fail "$name: configure failed"; cat "$work/$name.log"
-    elif [ "$want_status" = error ] && [ "$status" -eq 0 ]; then
-        fail "$name: configure did not stop"
-    elif ! tr '\n' ' ' <"$work/$name.log" | tr -s ' ' | grep -qF "$want_text"; then
-        fail "$name: configure did not say '$want_text'"; cat "$work/$name.log"
+    got=ok
+    "$@" >"$work/$name.log" 2>&1 || got=error
+    if [ "$got" != "$want" ]; then
+        fail "$name: ended $got; expected $want, saying '$text'"; tail -n 30 "$work/$name.log"
+    elif ! tr '\n' ' ' <"$work/$name.log" | tr -s ' ' | grep -qF -- "$text"; then
+        fail "$name: did not say '$text'"; tail -n 30 "$work/$name.log"
     else
-        echo "$name: $want_text"
-        configured=yes
+        echo "$name: $text"
     fi
 }
+configure() { n=$1 w=$2 t=$3; shift 3; expect "$n" "$w" "$t" cmake -S . -B "$work/$n" "$@"; }
 
-# needs NAME TARNEL EXPECTED: tarnel's NEEDED entries are exactly EXPECTED.
-needs() {
-    got=$(readelf -d "$2" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort | tr '\n' ' ')
-    want=$(echo "$3" | tr ' ' '\n' | sort | tr '\n' ' ')
-    if [ "$got" = "$want" ]; then echo "$1: needs $got"; else fail "$1: needs $got, not $want"; fi
-}
-
-# A library built from the stand-in's sources: library FILE SONAME-OR-EMPTY
-library() {
-    soname=
-    [ -z "$2" ] || soname=-Wl,-soname,$2
-    # shellcheck disable=SC2086
-    c++ -shared -fPIC -O2 -I entry -I cli $soname standins/brisolt/brisolt_standin.cpp -o "$1"
-}
+# stage DIR plain|versioned|only-versioned libsafec|safec-3.3: a staging folder
+# holding libbrisolt as libbrisolt.so without SONAME, as libbrisolt.so.1 (its
+# SONAME) and the link libbrisolt.so, or as libbrisolt.so.1 alone; and
+# safeclib as this machine's libsafec or as an older release's safec-3.3,
+# built from safeclib's stand-in. The .pc files keep their prefix /usr.
 safec_lib=$(pkg-config --variable=libdir libsafec)
 safec_include=$(pkg-config --variable=includedir libsafec)
 safec_soname=$(readelf -d "$safec_lib/libsafec.so" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
+stage() {
+    lib=$1/usr/lib soname=-Wl,-soname,libbrisolt.so.1 file=libbrisolt.so.1
+    mkdir -p "$lib/pkgconfig" "$1/usr/include"
+    cp -r "$safec_include/safeclib" "$1/usr/include/"
+    [ "$2" != plain ] || soname='' file=libbrisolt.so
+    c++ -shared -fPIC -O2 -I entry -I cli ${soname:+"$soname"} standins/brisolt/brisolt_standin.cpp -o "$lib/$file"
+    [ "$2" != versioned ] || ln -s libbrisolt.so.1 "$lib/libbrisolt.so"
+    if [ "$3" = libsafec ]; then
+        cp -P "$safec_lib"/libsafec.so* "$lib/"
+        sed 's|^libdir=.*|libdir=${prefix}/lib|' "$safec_lib/pkgconfig/libsafec.pc" >"$lib/pkgconfig/libsafec.pc"
+    else
+        c++ -shared -fPIC -O2 -I"$safec_include/safeclib" -Wl,-soname,libsafec-3.3.so.3 \
+            standins/safeclib/safeclib_standin.cpp -o "$lib/libsafec-3.3.so.3"
+        ln -s libsafec-3.3.so.3 "$lib/libsafec-3.3.so"
+        printf '%s\n' 'prefix=/usr' 'libdir=${prefix}/lib' 'includedir=${prefix}/include' 'Name: safec' \
+            'Description: safeclib as an older release names it' 'Version: 3.3' \
+            'Libs: -L${libdir} -lsafec-3.3' 'Cflags: -I${includedir}/safeclib' >"$lib/pkgconfig/safec-3.3.pc"
+    fi
+}
+stage "$work/plain" plain safec-3.3
+stage "$work/versioned" versioned libsafec
+stage "$work/only" only-versioned libsafec
 
 printf '== configure choices\n'
-dev=$work/device-lib
-mkdir -p "$dev/plain" "$dev/versioned"
-library "$dev/plain/libbrisolt.so" ''
-library "$dev/versioned/libbrisolt.so.1" libbrisolt.so.1
 configure device-missing error "the device's libbrisolt.so was not found. Looked in" \
     -DTARNEL_BRISOLT=device -DBUILD_TESTING=OFF
 configure device-preset-missing error "BRISOLT_LIBRARY is /nonexistent/libbrisolt.so, which does not exist" \
     -DTARNEL_BRISOLT=device -DBRISOLT_LIBRARY=/nonexistent/libbrisolt.so -DBUILD_TESTING=OFF
 configure device-with-safeclib-standin error "no tarnel for a device is ever linked against the test stand-in of safeclib" \
-    -DTARNEL_BRISOLT=device -DBRISOLT_LIBRARY="$dev/plain/libbrisolt.so" \
+    -DTARNEL_BRISOLT=device -DBRISOLT_LIBRARY="$work/plain/usr/lib/libbrisolt.so" \
     -DTARNEL_SAFECLIB=standin -DBUILD_TESTING=OFF
 configure auto-native ok "libbrisolt: the device's was not found; linking the development stand-in" \
     -DBUILD_TESTING=OFF
@@ -86,30 +80,13 @@ configure cross-default-is-device error "TARNEL_BRISOLT=device: the device's lib
 configure cross-without-safeclib error "safeclib was not found under either of its pkg-config names, libsafec or safec-<version> (such as safec-3.3). Looked in PKG_CONFIG_LIBDIR=/usr/lib/mips-linux-gnu/pkgconfig" \
     -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mips-linux-gnu.cmake" -DTARNEL_BRISOLT=standin -DBUILD_TESTING=OFF
 configure cross-staging-tests error "a staging folder holds no C library for qemu to run the tests with" \
-    -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mips-linux-gnu.cmake" -DTARNEL_STAGING_DIR="$dev" \
+    -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mips-linux-gnu.cmake" -DTARNEL_STAGING_DIR="$work/only" \
     -DTARNEL_BRISOLT=standin -DTARNEL_SAFECLIB=standin
 
-# BRISOLT_LIBRARY named outright: without SONAME (a vendor's lib*.so), and a
-# versioned file with no libbrisolt.so beside it. Either is needed by its name.
-for case in "plain/libbrisolt.so libbrisolt.so" "versioned/libbrisolt.so.1 libbrisolt.so.1"; do
-    set -- $case
-    name=device-preset-${1%%/*}
-    configure "$name" ok "libbrisolt: the device's, $dev/$1" -G Ninja \
-        -DTARNEL_BRISOLT=device -DBRISOLT_LIBRARY="$dev/$1" -DBUILD_TESTING=OFF
-    if [ "$configured" = yes ]; then
-        if cmake --build "$work/$name" >>"$work/$name.log" 2>&1; then
-            needs "$name" "$work/$name/cli/tarnel" "$2 $safec_soname libc.so.6"
-        else
-            fail "$name: build failed"; cat "$work/$name.log"
-        fi
-    fi
-done
-
-# The toolchain file adds a CPU or endianness flag only where the builder gave
+# The toolchain file adds a CPU or byte-order flag only where the builder gave
 # none, and no build type adds an optimisation level after the builder's.
 # toolchain_flags NAME CFLAGS EXPECTED-COMPILE-FLAGS
 toolchain_flags() {
-    rm -rf "$work/${1:?}"
     if CFLAGS=$2 CXXFLAGS=$2 cmake -S . -B "$work/$1" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mips-linux-gnu.cmake" \
         -DTARNEL_BRISOLT=standin -DTARNEL_SAFECLIB=standin -DBUILD_TESTING=OFF -DTARNEL_HARDENING=OFF \
         -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >"$work/$1.log" 2>&1; then
@@ -124,110 +101,173 @@ toolchain_flags toolchain-default "" "-march=mips32r2 -EB"
 toolchain_flags toolchain-builder-cpu "-O2 -march=mips32" "-O2 -march=mips32 -EB"
 toolchain_flags toolchain-builder-isa "-O2 -mips32 -EB" "-O2 -mips32 -EB"
 
-# The source of both package builds: this checkout's files as they are now,
-# edits included, without its build folders.
-source_copy() {
-    rm -rf "$1"
-    mkdir -p "$1"
-    git ls-files --cached --others --exclude-standard | while IFS= read -r file; do
-        [ -e "$file" ] && echo "$file"
-    done | tar -cf - -T - | tar -xf - -C "$1"
+# A recipe's values as GNU make reads them, against stub include files:
+# OpenWrt's rules.mk and package.mk empty, its cmake.mk adding the generator
+# and a BuildPackage that evaluates Package/NAME (its DEPENDS) and gives the
+# target ipkg, which installs as Package/NAME/install says. Buildroot's
+# cmake-package stays undefined.
+stub=$work/include
+mkdir -p "$stub"
+: >"$stub/rules.mk"
+: >"$stub/package.mk"
+printf '%s\n' 'CMAKE_OPTIONS += -DCMAKE_GENERATOR="Ninja"' 'define BuildPackage' '$(eval $(Package/$(1)))' \
+    'ipkg: ; $$(call Package/$(1)/install,$$(IDIR))' 'endef' >"$stub/cmake.mk"
+# value MAKEFILE STAGING val.VARIABLE|ipkg [MAKE-ARGUMENT...]
+value() {
+    m=$1 s=$2 t=$3
+    shift 3
+    make -s --no-print-directory -f "$m" TOPDIR="$stub" INCLUDE_DIR="$stub" STAGING_DIR="$s" \
+        --eval 'val.%: ; @:$(info $($*))' "$@" "$t"
+}
+# The Buildroot recipe through its br2-external files: external.mk includes
+# tarnel.mk, Config.in sources the package's.
+external() { value "$1/external.mk" "$2" "$3" "BR2_EXTERNAL_$(sed -n 's/^name: *//p' "$1/external.desc")_PATH=$1"; }
+
+# Both trees harden every package (-fstack-protector*, _FORTIFY_SOURCE, -z now
+# -z relro); PIE here is off, as a small-flash OpenWrt target's
+# PKG_ASLR_PIE_NONE or Buildroot without BR2_PIC_PIE leave it with the target's
+# compilers, which this machine's must be told.
+common="-DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE=-DNDEBUG -DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG
+    -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_FIND_ROOT_PATH_MODE_PROGRAM=NEVER
+    -DCMAKE_FIND_ROOT_PATH_MODE_LIBRARY=ONLY -DCMAKE_FIND_ROOT_PATH_MODE_INCLUDE=ONLY"
+# openwrt MAKEFILE STAGING SOURCE BUILD [CMAKE-ARGUMENT...]: as include/cmake.mk
+# of an older tree, which leaves BUILD_TESTING to the project: flags through
+# the environment, pkg-config reading the staged .pc files with their prefix
+# moved into the staging folder, CMAKE_OPTIONS last.
+printf '%s\n' '#!/bin/sh' 'PKG_CONFIG_LIBDIR=$STAGING_PREFIX/lib/pkgconfig exec pkg-config \' \
+    '    --define-variable=prefix="$STAGING_PREFIX" --define-variable=exec_prefix="$STAGING_PREFIX" "$@"' \
+    >"$work/openwrt-pkg-config"
+chmod +x "$work/openwrt-pkg-config"
+openwrt() {
+    recipe=$1 staging=$2 source=$3 build=$4
+    shift 4
+    eval "set -- \"\$@\" $(value "$recipe" "$staging" val.CMAKE_OPTIONS)"
+    flags="-Os -pipe -fstack-protector -D_FORTIFY_SOURCE=1 -Wformat -Werror=format-security -fno-PIE -I$staging/usr/include"
+    # shellcheck disable=SC2086
+    CFLAGS=$flags CXXFLAGS=$flags LDFLAGS="-L$staging/usr/lib -znow -zrelro -no-pie" STAGING_PREFIX=$staging/usr \
+        PKG_CONFIG=$work/openwrt-pkg-config cmake -S "$source" -B "$build" $common \
+        -DCMAKE_FIND_ROOT_PATH="$staging/usr" -DCMAKE_PREFIX_PATH="$staging" -DCMAKE_SKIP_RPATH=TRUE "$@"
+}
+# buildroot EXTERNAL STAGING SOURCE BUILD [CMAKE-ARGUMENT...]: as pkg-cmake and
+# its toolchain file, TARNEL_CONF_OPTS last.
+buildroot() {
+    recipe=$1 staging=$2 source=$3 build=$4
+    shift 4
+    eval "set -- \"\$@\" $(external "$recipe" "$staging" val.TARNEL_CONF_OPTS)"
+    flags="-D_FILE_OFFSET_BITS=64 -Os -g0 -fstack-protector-strong -D_FORTIFY_SOURCE=1 -fno-PIE"
+    # shellcheck disable=SC2086
+    PKG_CONFIG_LIBDIR=$staging/usr/lib/pkgconfig PKG_CONFIG_SYSROOT_DIR=$staging \
+        cmake -S "$source" -B "$build" -G "Unix Makefiles" $common -DCMAKE_FIND_ROOT_PATH_MODE_PACKAGE=ONLY \
+        -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-Wl,-z,relro -Wl,-z,now -no-pie" \
+        -DCMAKE_FIND_ROOT_PATH="$staging" -DBUILD_TESTING=OFF "$@"
 }
 
-# check_package NAME BUILD_DIR PACKAGE_ROOT STAGING EXPECTED-NEEDED LOG: how the
-# package's tarnel is linked and what it exports (the suite's ELF check), what
-# the package holds, and a request sent through the staged libraries.
-check_package() {
-    name=$1 build=$2 root=$3 staging=$4 expected=$5 log=$6
-    tarnel=$root/usr/sbin/tarnel
-    sh tests/check_elf.sh readelf nm "$build/cli/tarnel" >"$work/$name-elf.log" 2>&1 ||
-        { fail "$name: ELF check"; cat "$work/$name-elf.log"; }
-    sh tests/check_install.sh cmake "$build" "$work/$name-install" readelf >/dev/null ||
-        fail "$name: cmake --install"
-    files=$(cd "$root" && find . -type f -o -type l | sort | tr '\n' ' ')
-    [ "$files" = "./usr/sbin/tarnel " ] || fail "$name: the package holds $files"
-    needs "$name" "$tarnel" "$expected"
-    grep -qF "libbrisolt: the device's, $staging/usr/lib/libbrisolt.so" "$log" ||
-        fail "$name: configure did not take the staged libbrisolt"
-    readelf -d "$tarnel" | grep -Eq 'BIND_NOW|FLAGS.*NOW' || fail "$name: the build system's -z now was lost"
+# covers WHAT TARNEL SAFECLIB-PACKAGE PACKAGES...: each library that TARNEL
+# needs, but the C library's (OpenWrt's implicit +libc, Buildroot's
+# toolchain), comes from one of PACKAGES: libbrisolt's from libbrisolt,
+# safeclib's from SAFECLIB-PACKAGE.
+covers() {
+    what=$1 binary=$2 safeclib=$3
+    shift 3
+    for lib in $(needed "$binary"); do
+        case $lib in
+        libc.so.* | ld-linux*) continue ;;
+        libbrisolt.so*) package=libbrisolt ;;
+        libsafec*) package=$safeclib ;;
+        *) package='' ;;
+        esac
+        case " $* " in *" ${package:-?} "*) ;; *) fail "$what ($*) lack ${package:-a package} for $lib" ;; esac
+    done
+}
+
+# package openwrt|buildroot NAME RECIPE STAGING EXPECTED-NEEDED: the recipe
+# built from a copy of this checkout as it is now, edits included; checked are
+# the libraries needed and by which names, the dependencies that bring them,
+# the install, the tree's hardening as it chose it, and a request sent.
+package() {
+    tree=$1 name=$2 recipe=$3 staging=$4 expected=$5
+    src=$work/$name
+    mkdir -p "$src"
+    git ls-files --cached --others --exclude-standard | while IFS= read -r file; do
+        [ ! -e "$file" ] || echo "$file"
+    done | tar -cf - -T - | tar -xf - -C "$src"
+    if [ "$tree" = openwrt ]; then
+        # USE_SOURCE_DIR: the tree builds inside the checkout, which git must
+        # then see unchanged.
+        git -C "$src" init -q 2>/dev/null && git -C "$src" add -A
+        build=$src/$(value "$recipe" "$staging" val.CMAKE_BINARY_SUBDIR) dest=$src/ipkg-install
+        openwrt "$recipe" "$staging" "$src" "$build" -DCMAKE_SYSTEM_NAME=Linux >"$work/$name.log" 2>&1 &&
+            ninja -j6 -C "$build" >>"$work/$name.log" 2>&1 &&
+            DESTDIR=$dest ninja -C "$build" install >>"$work/$name.log" 2>&1 || dest=
+    else
+        build=$src/buildroot-build dest=$work/$name-target
+        buildroot "$recipe" "$staging" "$src" "$build" -DCMAKE_SYSTEM_NAME=Linux >"$work/$name.log" 2>&1 &&
+            cmake --build "$build" --parallel 6 >>"$work/$name.log" 2>&1 &&
+            DESTDIR=$dest cmake --install "$build" >>"$work/$name.log" 2>&1 || dest=
+    fi
+    [ -n "$dest" ] || { fail "$name: the build failed"; tail -n 30 "$work/$name.log"; return 0; }
+    tarnel=$dest/usr/sbin/tarnel
+    sh tests/check_elf.sh readelf nm "$tarnel" >"$work/$name-elf.log" 2>&1 ||
+        { fail "$name: the ELF check"; grep FAIL "$work/$name-elf.log"; }
+    got=$(needed "$tarnel") want=$(printf '%s\n' $expected | sort | tr '\n' ' ')
+    if [ "$got" = "$want" ]; then echo "$name: needs $got"; else fail "$name: needs $got, not $want"; fi
+    files=$(cd "$dest" && find . ! -type d | sort | tr '\n' ' ')
+    [ "$files" = "./usr/sbin/tarnel ./usr/share/man/man8/tarnel.8 " ] || fail "$name: the install holds $files"
+    readelf -d "$tarnel" | grep -Eq 'BIND_NOW|FLAGS.*NOW' || fail "$name: the tree's -z now was lost"
+    nm -D --undefined-only "$tarnel" | grep -q __stack_chk_fail || fail "$name: the tree's stack protector was lost"
+    readelf -h "$tarnel" | grep -q 'Type:[[:space:]]*EXEC' || fail "$name: position-independent, which the tree did not choose"
     status=0
     out=$(LD_LIBRARY_PATH=$staging/usr/lib "$tarnel" -O DEL -I br0 2>&1) || status=$?
     case "$status $out" in
     "0 libbrisolt stand-in: delete lan \"br0\""*) echo "$name: a request reaches the staged library" ;;
     *) fail "$name: a request through the staged libraries gave $status: $out" ;;
     esac
+    if [ "$tree" = openwrt ]; then
+        ipkg=$src/ipkg-x86_64/tarnel
+        value "$recipe" "$staging" ipkg IDIR="$ipkg" PKG_INSTALL_DIR="$dest" INSTALL_DIR="install -d -m0755" \
+            INSTALL_BIN="install -m0755" || fail "$name: Package/tarnel/install failed"
+        files=$(cd "$ipkg" && find . ! -type d | sort | tr '\n' ' ')
+        [ "$files" = "./usr/sbin/tarnel " ] || fail "$name: the package holds $files"
+        # shellcheck disable=SC2046
+        covers "$name: DEPENDS" "$ipkg/usr/sbin/tarnel" libsafec $(value "$recipe" "$staging" val.DEPENDS | tr -d +)
+        # The tree's stamps, as package.mk names them.
+        mkdir -p "$src/.pkgdir/tarnel" && touch "$src/.prepared_0" "$src/.configured_0" "$src/.built" "$src/.pkgdir/tarnel/x"
+        left=$(git -C "$src" status --porcelain --untracked-files=all | sed -n 's/^?? //p' | head -n 5 | tr '\n' ' ')
+        [ -z "$left" ] || fail "$name: the build leaves files in the checkout that git does not ignore, such as $left"
+    else
+        # shellcheck disable=SC2046
+        covers "$name: TARNEL_DEPENDENCIES" "$tarnel" safeclib $(external "$recipe" "$staging" val.TARNEL_DEPENDENCIES)
+        config=$recipe/$(sed -n 's|^source "\$BR2_EXTERNAL_[A-Z0-9_]*_PATH/\(.*\)"$|\1|p' "$recipe/Config.in")
+        # shellcheck disable=SC2046
+        covers "$name: Config.in's selects" "$tarnel" safeclib \
+            $(sed -n 's/^[[:space:]]*select BR2_PACKAGE_\([A-Z0-9_]*\).*/\1/p' "$config" | tr 'A-Z_' 'a-z-')
+    fi
 }
 
-printf '\n== recipes against each tree'"'"'s conventions\n'
-openwrt=$work/openwrt
-openwrt_make="make --no-print-directory -C $top/packaging/openwrt/tarnel TOPDIR=$top/packaging/standin/openwrt OUT=$openwrt USE_SOURCE_DIR=$work/openwrt-source"
-# shellcheck disable=SC2086
-sh packaging/check-conventions.sh $openwrt_make || fail "the recipes' conventions"
+# Natively (no CMAKE_SYSTEM_NAME, where tarnel's default would link the
+# stand-in) and without libbrisolt.so, a recipe that links the device's stops.
+printf '\n== each recipe as written, natively against a staging folder without libbrisolt.so\n'
+expect openwrt-native error "the device's libbrisolt.so was not found" \
+    openwrt "$ow" "$work/only" "$top" "$work/openwrt-native"
+expect buildroot-native error "the device's libbrisolt.so was not found" \
+    buildroot "$br" "$work/only" "$top" "$work/buildroot-native"
 
-# OpenWrt: the package Makefile, with its tree's rules.mk, package.mk and cmake.mk.
 printf '\n== OpenWrt (packaging/openwrt/tarnel/Makefile)\n'
-stage=$openwrt/staging_dir/target-x86_64
-mkdir -p "$stage/usr/lib/pkgconfig" "$stage/usr/include" "$stage/pkginfo"
-library "$stage/usr/lib/libbrisolt.so" ''
-c++ -shared -fPIC -O2 -I"$safec_include/safeclib" -Wl,-soname,libsafec-3.3.so.3 \
-    standins/safeclib/safeclib_standin.cpp -o "$stage/usr/lib/libsafec-3.3.so.3"
-ln -s libsafec-3.3.so.3 "$stage/usr/lib/libsafec-3.3.so"
-cp -r "$safec_include/safeclib" "$stage/usr/include/"
-cat >"$stage/usr/lib/pkgconfig/safec-3.3.pc" <<'PC'
-prefix=/usr
-exec_prefix=${prefix}
-libdir=${prefix}/lib
-includedir=${prefix}/include
+package openwrt openwrt "$ow" "$work/plain" "libbrisolt.so libsafec-3.3.so.3 libc.so.6"
+printf '\n== Buildroot (packaging/buildroot/, a br2-external tree)\n'
+package buildroot buildroot "$br" "$work/versioned" "libbrisolt.so.1 $safec_soname libc.so.6"
 
-Name: safec
-Description: safeclib as an older release installs it
-Version: 3.3
-Libs: -L${libdir} -lsafec-3.3
-Cflags: -I${includedir}/safeclib
-PC
-# What the firmware's library packages and libc provide.
-echo libbrisolt.so >"$stage/pkginfo/libbrisolt.provides"
-echo libsafec-3.3.so.3 >"$stage/pkginfo/libsafec.provides"
-echo "libc.so.6 ld-linux-x86-64.so.2 libgcc_s.so.1" >"$stage/pkginfo/libc.provides"
-source_copy "$work/openwrt-source"
-$openwrt_make -n compile >"$work/openwrt.sh"
-echo "what the tree runs, as make prints it: $work/openwrt.sh"
-if $openwrt_make compile >"$work/openwrt.log" 2>&1; then
-    pkg=$openwrt/build_dir/target-x86_64/tarnel-1.0.0
-    check_package openwrt "$pkg" "$pkg/ipkg-x86_64/tarnel" "$stage" \
-        "libbrisolt.so libsafec-3.3.so.3 libc.so.6" "$openwrt.log"
-    grep -qF 'safeclib: pkg-config module safec-3.3' "$openwrt.log" ||
-        fail "openwrt: configure did not take safeclib as safec-3.3"
-    grep -q '^ninja: Entering directory' "$openwrt.log" || fail "openwrt: not built with ninja"
-else
-    fail "openwrt: the package build failed"; tail -n 30 "$work/openwrt.log"
-fi
-
-# Buildroot: the package's files, with its tree's pkg-cmake and toolchain file.
-printf '\n== Buildroot (packaging/buildroot/package/tarnel/)\n'
-buildroot=$work/buildroot
-stage=$buildroot/staging
-mkdir -p "$stage/usr/lib/pkgconfig" "$stage/usr/include"
-library "$stage/usr/lib/libbrisolt.so.1" libbrisolt.so.1
-ln -s libbrisolt.so.1 "$stage/usr/lib/libbrisolt.so"
-cp -P "$safec_lib"/libsafec.so* "$stage/usr/lib/"
-cp -r "$safec_include/safeclib" "$stage/usr/include/"
-sed "s|^libdir=.*|libdir=\${prefix}/lib|" "$safec_lib/pkgconfig/libsafec.pc" \
-    >"$stage/usr/lib/pkgconfig/libsafec.pc"
-source_copy "$work/buildroot-source"
-echo "TARNEL_OVERRIDE_SRCDIR = $work/buildroot-source" >"$buildroot/local.mk"
-buildroot_make="make --no-print-directory -C $top/packaging/standin/buildroot O=$buildroot PACKAGE_DIR=$top/packaging/buildroot/package"
-$buildroot_make STAGED_PACKAGES="safeclib libbrisolt" -n tarnel >"$work/buildroot.sh"
-echo "what the tree runs, as make prints it: $work/buildroot.sh"
-if $buildroot_make STAGED_PACKAGES="safeclib libbrisolt" tarnel >"$work/buildroot.log" 2>&1; then
-    check_package buildroot "$buildroot/build/tarnel-custom/buildroot-build" "$buildroot/target" "$stage" \
-        "libbrisolt.so.1 $safec_soname libc.so.6" \
-        "$buildroot.log"
-    grep -qF "safeclib: pkg-config module libsafec, $stage/usr/lib/libsafec.so" "$buildroot.log" ||
-        fail "buildroot: configure did not take the staged libsafec"
-else
-    fail "buildroot: the package build failed"; tail -n 30 "$work/buildroot.log"
-fi
+printf '\n== each recipe with its line for a libbrisolt staged only as libbrisolt.so.1 uncommented\n'
+# uncomment RECIPE COPY
+uncomment() {
+    sed 's/^# *\([A-Z_]* += -DBRISOLT_LIBRARY=\)/\1/' "$1" >"$2"
+    if cmp -s "$1" "$2"; then fail "$1: no commented line that sets BRISOLT_LIBRARY"; fi
+}
+uncomment "$ow" "$work/openwrt-only.mk"
+package openwrt openwrt-only "$work/openwrt-only.mk" "$work/only" "libbrisolt.so.1 $safec_soname libc.so.6"
+cp -r "$br" "$work/buildroot-only-tree"
+uncomment "$br/package/tarnel/tarnel.mk" "$work/buildroot-only-tree/package/tarnel/tarnel.mk"
+package buildroot buildroot-only "$work/buildroot-only-tree" "$work/only" "libbrisolt.so.1 $safec_soname libc.so.6"
 
 [ "$failures" -eq 0 ] || exit 1
 printf '\npackaging: all checks passed\n'

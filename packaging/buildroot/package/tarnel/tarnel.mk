@@ -21,5 +21,7 @@ TARNEL_DEPENDENCIES = safeclib libbrisolt
 TARNEL_CONF_OPTS = \
 	-DTARNEL_BRISOLT=device \
 	-DTARNEL_HARDENING=OFF
+# Uncomment if the firmware stages only libbrisolt.so.1, no libbrisolt.so link:
+# TARNEL_CONF_OPTS += -DBRISOLT_LIBRARY=$(STAGING_DIR)/usr/lib/libbrisolt.so.1
 
 $(eval $(cmake-package))
