@@ -1,18 +1,20 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# Hardening as a builder's own flags leave it:
+# A builder's own flags, as tarnel's build leaves them:
 #  - a stack protector or _FORTIFY_SOURCE chosen in CFLAGS decides C alone,
 #    and one chosen in CXXFLAGS decides C++ alone: the other language still
 #    gets tarnel's;
 #  - RELRO or binding chosen in LDFLAGS, in any spelling, gets neither
-#    -z relro nor -z now added: no BIND_NOW unless the builder asked for now.
+#    -z relro nor -z now added: no BIND_NOW unless the builder asked for now;
+#  - the MIPS toolchain file adds a CPU or byte-order flag only where the
+#    builder's flags choose none, and no optimisation level after theirs.
 # Each case is a fresh configure in build/builders (CMake reads CFLAGS,
 # CXXFLAGS and LDFLAGS at a folder's first configure), judged by what every
 # generator writes: compile_commands.json, the build's --verbose output, and
 # the executable itself (readelf).
 set -eu
 cd "$(dirname "$0")/.."
-sh scripts/install-deps.sh build test
+sh scripts/install-deps.sh build test cross
 top=$PWD
 build=$top/build/builders
 unset CFLAGS CXXFLAGS LDFLAGS
@@ -98,5 +100,27 @@ done <<EOF
 $cases
 EOF
 
+printf '\n== the toolchain file: a CPU or byte-order flag only where CFLAGS choose none\n'
+# The flags of tarnel's main that choose the optimisation, the CPU and the
+# byte order, in the order the compiler reads them ("-": no CFLAGS).
+while read -r cflags expected; do
+    [ "$cflags" != - ] || cflags=''
+    cflags=$(echo "$cflags" | tr , ' ') expected=$(echo "$expected" | tr , ' ')
+    if ! CFLAGS=$cflags CXXFLAGS=$cflags fresh_configure configure.log -DBUILD_TESTING=OFF \
+        -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mips-linux-gnu.cmake" -DTARNEL_SAFECLIB=standin \
+        -DTARNEL_HARDENING=OFF -DCMAKE_EXPORT_COMPILE_COMMANDS=ON; then
+        fail "CFLAGS=\"$cflags\": configure failed"; cat "$build/configure.log"
+        continue
+    fi
+    got=$(grep '"command":' "$build/compile_commands.json" | grep -F -- "-c $top/cli/main.cpp\"," |
+        tr ' ' '\n' | grep -E '^-(O|march|mips[0-9]|E[BL]$|me[bl]$)' | tr '\n' ' ' | sed 's/ $//')
+    [ "$got" = "$expected" ] || fail "CFLAGS=\"$cflags\": compiles with '$got', not '$expected'"
+    echo "CFLAGS=\"$cflags\": compiles with $got"
+done <<'EOF'
+-                 -march=mips32r2,-EB
+-O2,-march=mips32 -O2,-march=mips32,-EB
+-O2,-mips32,-EB   -O2,-mips32,-EB
+EOF
+
 [ "$failures" -eq 0 ] || { printf '\n%d failures\n' "$failures"; exit 1; }
-printf '\nbuilders hardening choices: all passed\n'
+printf '\nbuilders'"'"' flags: all kept\n'

@@ -5,9 +5,10 @@
 # toolchain file's flags, and each recipe in packaging/ as GNU make reads it
 # (against stub include files written here), configured as its tree configures
 # tarnel, built and installed, against staging folders that hold a libbrisolt
-# built under the device's name from the stand-in's sources, and safeclib.
-# Recipe style is left to the trees' own tools (OpenWrt's review, Buildroot's
-# utils/check-package -b), the versions to the suite's changelog_version.
+# built under the device's name from the stand-in's sources, and safeclib;
+# and the stand-in built alone, as for a firmware's test image. Recipe style
+# is left to the trees' own tools (OpenWrt's review, Buildroot's
+# utils/check-package -b), the versions to the suite's release_versions.
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/install-deps.sh build test cross package
@@ -47,7 +48,7 @@ stage() {
     mkdir -p "$lib/pkgconfig" "$1/usr/include"
     cp -r "$safec_include/safeclib" "$1/usr/include/"
     [ "$2" != plain ] || soname='' file=libbrisolt.so
-    c++ -shared -fPIC -O2 -I entry -I cli ${soname:+"$soname"} standins/brisolt/brisolt_standin.cpp -o "$lib/$file"
+    c++ -shared -fPIC -O2 -I entry ${soname:+"$soname"} standins/brisolt/brisolt_standin.cpp -o "$lib/$file"
     [ "$2" != versioned ] || ln -s libbrisolt.so.1 "$lib/libbrisolt.so"
     if [ "$3" = libsafec ]; then
         cp -P "$safec_lib"/libsafec.so* "$lib/"
@@ -83,23 +84,14 @@ configure cross-staging-tests error "a staging folder holds no C library for qem
     -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mips-linux-gnu.cmake" -DTARNEL_STAGING_DIR="$work/only" \
     -DTARNEL_BRISOLT=standin -DTARNEL_SAFECLIB=standin
 
-# The toolchain file adds a CPU or byte-order flag only where the builder gave
-# none, and no build type adds an optimisation level after the builder's.
-# toolchain_flags NAME CFLAGS EXPECTED-COMPILE-FLAGS
-toolchain_flags() {
-    if CFLAGS=$2 CXXFLAGS=$2 cmake -S . -B "$work/$1" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mips-linux-gnu.cmake" \
-        -DTARNEL_BRISOLT=standin -DTARNEL_SAFECLIB=standin -DBUILD_TESTING=OFF -DTARNEL_HARDENING=OFF \
-        -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >"$work/$1.log" 2>&1; then
-        flags=$(sed -n 's/.*"command": "[^ ]*g++ \(.*\) -o [^ ]*tarnel.dir\/main.cpp.o.*/\1/p' \
-            "$work/$1/compile_commands.json" | tr ' ' '\n' | grep -E '^-(O|march|mips[0-9]|E[BL]$|me[bl]$)' | tr '\n' ' ')
-        if [ "$flags" = "$3 " ]; then echo "$1: compiles with $3"; else fail "$1: compiles with '$flags', not '$3'"; fi
-    else
-        fail "$1: configure failed"; cat "$work/$1.log"
-    fi
-}
-toolchain_flags toolchain-default "" "-march=mips32r2 -EB"
-toolchain_flags toolchain-builder-cpu "-O2 -march=mips32" "-O2 -march=mips32 -EB"
-toolchain_flags toolchain-builder-isa "-O2 -mips32 -EB" "-O2 -mips32 -EB"
+# The stand-in as a project of its own, with nothing of tarnel's but the
+# record's header, installs as a test image's libbrisolt.
+expect standin-alone ok "Installing: $work/standin-image/usr/lib/libbrisolt.so" sh -c \
+    "cmake -S standins/brisolt -B '$work/standin-alone' && cmake --build '$work/standin-alone' &&
+     DESTDIR='$work/standin-image' cmake --install '$work/standin-alone' --prefix /usr"
+case " $(needed "$work/standin-image/usr/lib/libbrisolt.so") " in
+*" libstdc++"*) fail "standin-alone: needs libstdc++, which a test image may lack" ;;
+esac
 
 # A recipe's values as GNU make reads them, against stub include files:
 # OpenWrt's rules.mk and package.mk empty, its cmake.mk adding the generator
@@ -207,7 +199,7 @@ package() {
     fi
     [ -n "$dest" ] || { fail "$name: the build failed"; tail -n 30 "$work/$name.log"; return 0; }
     tarnel=$dest/usr/sbin/tarnel
-    sh tests/check_elf.sh readelf nm "$tarnel" >"$work/$name-elf.log" 2>&1 ||
+    sh tests/check_elf.sh readelf nm "$tarnel" cli/exports.list >"$work/$name-elf.log" 2>&1 ||
         { fail "$name: the ELF check"; grep FAIL "$work/$name-elf.log"; }
     got=$(needed "$tarnel") want=$(printf '%s\n' $expected | sort | tr '\n' ' ')
     if [ "$got" = "$want" ]; then echo "$name: needs $got"; else fail "$name: needs $got, not $want"; fi
