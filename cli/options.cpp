@@ -62,11 +62,6 @@ template <size_t count> const keyword *find_keyword(const keyword (&table)[count
     return nullptr;
 }
 
-const char *address_advice(int ip_type)
-{
-    return ip_type == MCH_IP_V6 ? "give an IPv6 address (-T i6)" : "give an IPv4 address (-T i4)";
-}
-
 read_status refuse(const char *subject, const char *value, const char *advice)
 {
     print_refusal(subject, value, advice);
@@ -76,6 +71,18 @@ read_status refuse(const char *subject, const char *value, const char *advice)
 read_status refuse_unless(bool taken, const char *subject, const char *advice)
 {
     return taken ? read_status::taken : refuse(subject, nullptr, advice);
+}
+
+read_status read_address(const char *value, int ip_type, mch_ipaddr &address, const char *subject)
+{
+    return refuse_unless(read_ip_address(value, ip_type, address), subject,
+                         ip_type == MCH_IP_V6 ? "give an IPv6 address (-T i6)"
+                                              : "give an IPv4 address (-T i4)");
+}
+
+read_status read_port(const char *value, int32_t &port, const char *subject)
+{
+    return refuse_unless(read_int32(value, port), subject, "give a decimal number");
 }
 
 struct name_length_text {
@@ -141,20 +148,16 @@ read_status apply_option(int option, const char *value, reader &r)
         return read_status::taken;
     }
     case 'G':
-        return refuse_unless(read_ip_address(value, r.ip_type, entry.grp_ip), "Group Address (-G)",
-                             address_advice(r.ip_type));
+        return read_address(value, r.ip_type, entry.grp_ip, "Group Address (-G)");
     case 'S':
-        return refuse_unless(read_ip_address(value, r.ip_type, entry.src_ip), "Source Address (-S)",
-                             address_advice(r.ip_type));
+        return read_address(value, r.ip_type, entry.src_ip, "Source Address (-S)");
     case 'p':
         return refuse_unless(read_int32(value, entry.proto), "Protocol (-p)",
                              "give a decimal number (udp:17)");
     case 's':
-        return refuse_unless(read_int32(value, entry.sport), "Source Port (-s)",
-                             "give a decimal number");
+        return read_port(value, entry.sport, "Source Port (-s)");
     case 'd':
-        return refuse_unless(read_int32(value, entry.dport), "Destination Port (-d)",
-                             "give a decimal number");
+        return read_port(value, entry.dport, "Destination Port (-d)");
     case 'm':
         return refuse_unless(read_mac_address(value, entry.mac_addr), "MAC Address (-m)",
                              "give six hex groups as in 01:00:5e:01:01:01");

@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Int32, Number, testing::ValuesIn(number_cases), rule_na
 struct address_case {
     const char *text;
     verdict expected;
-    uint8_t bytes[MCH_ADDR_SIZE]; // when accepted; an IPv4 address uses 0 to 3
+    const char *bytes; // when accepted, in hex: 4 bytes for IPv4, 16 for IPv6
     const char *rule;
 };
 
@@ -141,85 +141,65 @@ void PrintTo(const address_case &c, std::ostream *os)
 }
 
 const address_case v4_cases[] = {
-    {"239.1.1.1", accepted, {239, 1, 1, 1}, "four decimal numbers"},
-    {"0.0.0.0", accepted, {0, 0, 0, 0}, "a zero alone is no leading zero"},
-    {"255.255.255.255", accepted, {255, 255, 255, 255}, "each number up to 255"},
-    {"256.1.1.1", refused, {}, "no number above 255"},
-    {"1.2.3.1000", refused, {}, "no number of four digits"},
-    {"01.2.3.4", refused, {}, "no leading zeros in an IPv4 number"},
-    {"1.2.3.04", refused, {}, "no leading zeros in the last number either"},
-    {"1.2.3", refused, {}, "four numbers, not three"},
-    {"127.1", refused, {}, "no shorthand of fewer numbers"},
-    {"1.2.3.4.5", refused, {}, "four numbers, not five"},
-    {"1..2.3", refused, {}, "no empty number"},
-    {"1.2.3.", refused, {}, "no trailing dot"},
-    {"4294967295", refused, {}, "not the address as one number"},
-    {"0x7f.0.0.1", refused, {}, "decimal numbers only, no hexadecimal"},
-    {"+1.2.3.4", refused, {}, "no sign"},
-    {" 1.2.3.4", refused, {}, "no leading blank in an IPv4 address"},
-    {"1.2.3.4 ", refused, {}, "no trailing blank in an IPv4 address"},
-    {"1.2.3.4/24", refused, {}, "no prefix length"},
-    {"1.2.3.4:80", refused, {}, "no port"},
-    {"", refused, {}, "not an empty IPv4 address"},
-    {"::ffff:1.2.3.4", refused, {}, "no IPv6 text under i4"},
+    {"239.1.1.1", accepted, "ef010101", "four decimal numbers"},
+    {"0.0.0.0", accepted, "00000000", "a zero alone is no leading zero"},
+    {"255.255.255.255", accepted, "ffffffff", "each number up to 255"},
+    {"256.1.1.1", refused, "", "no number above 255"},
+    {"1.2.3.1000", refused, "", "no number of four digits"},
+    {"01.2.3.4", refused, "", "no leading zeros in an IPv4 number"},
+    {"1.2.3.04", refused, "", "no leading zeros in the last number either"},
+    {"1.2.3", refused, "", "four numbers, not three"},
+    {"127.1", refused, "", "no shorthand of fewer numbers"},
+    {"1.2.3.4.5", refused, "", "four numbers, not five"},
+    {"1..2.3", refused, "", "no empty number"},
+    {"1.2.3.", refused, "", "no trailing dot"},
+    {"4294967295", refused, "", "not the address as one number"},
+    {"0x7f.0.0.1", refused, "", "decimal numbers only, no hexadecimal"},
+    {"+1.2.3.4", refused, "", "no sign"},
+    {" 1.2.3.4", refused, "", "no leading blank in an IPv4 address"},
+    {"1.2.3.4 ", refused, "", "no trailing blank in an IPv4 address"},
+    {"1.2.3.4/24", refused, "", "no prefix length"},
+    {"1.2.3.4:80", refused, "", "no port"},
+    {"", refused, "", "not an empty IPv4 address"},
+    {"::ffff:1.2.3.4", refused, "", "no IPv6 text under i4"},
 };
 
 const address_case v6_cases[] = {
-    {"ff05::2",
-     accepted,
-     {0xff, 0x05, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x02},
+    {"ff05::2", accepted, "ff050000000000000000000000000002",
      "hex groups, a double colon for the zeros"},
-    {"FF05::2",
-     accepted,
-     {0xff, 0x05, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x02},
-     "upper-case hex digits"},
-    {"::", accepted, {}, "a double colon alone is the unspecified address"},
-    {"::1",
-     accepted,
-     {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},
-     "a double colon at the start"},
-    {"1:2:3:4:5:6:7:8",
-     accepted,
-     {0, 1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6, 0, 7, 0, 8},
+    {"FF05::2", accepted, "ff050000000000000000000000000002", "upper-case hex digits"},
+    {"::", accepted, "00000000000000000000000000000000",
+     "a double colon alone is the unspecified address"},
+    {"::1", accepted, "00000000000000000000000000000001", "a double colon at the start"},
+    {"1:2:3:4:5:6:7:8", accepted, "00010002000300040005000600070008",
      "eight groups without a double colon"},
-    {"1:2:3:4:5:6:7::",
-     accepted,
-     {0, 1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6, 0, 7, 0, 0},
+    {"1:2:3:4:5:6:7::", accepted, "00010002000300040005000600070000",
      "a double colon may stand for one group"},
-    {"0000:00ab::1",
-     accepted,
-     {0, 0, 0, 0xab, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},
+    {"0000:00ab::1", accepted, "000000ab000000000000000000000001",
      "leading zeros in a group of four digits"},
-    {"::ffff:1.2.3.4",
-     accepted,
-     {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff, 1, 2, 3, 4},
-     "an embedded IPv4 address"},
-    {"1:2:3:4:5::1.2.3.4",
-     accepted,
-     {0, 1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 0, 1, 2, 3, 4},
+    {"::ffff:1.2.3.4", accepted, "00000000000000000000ffff01020304", "an embedded IPv4 address"},
+    {"1:2:3:4:5::1.2.3.4", accepted, "00010002000300040005000001020304",
      "an embedded IPv4 address after a double colon"},
-    {"1:2:3:4:5:6:1.2.3.4",
-     accepted,
-     {0, 1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6, 1, 2, 3, 4},
+    {"1:2:3:4:5:6:1.2.3.4", accepted, "00010002000300040005000601020304",
      "an embedded IPv4 address after six groups"},
-    {"1:2:3:4:5:6:7:1.2.3.4", refused, {}, "an embedded IPv4 address takes two groups"},
-    {"::01.2.3.4", refused, {}, "no leading zeros in an embedded IPv4 number"},
-    {"::1.2.3", refused, {}, "an embedded IPv4 address has four numbers"},
-    {"fe80::1%eth0", refused, {}, "no zone id"},
-    {"[::1]", refused, {}, "no brackets"},
-    {"fe80::1/64", refused, {}, "no prefix length in an IPv6 address"},
-    {"1::2::3", refused, {}, "one double colon at most"},
-    {"1:2:3:4:5:6:7", refused, {}, "seven groups need a double colon"},
-    {"1:2:3:4:5:6:7:8:9", refused, {}, "eight groups at most"},
-    {"12345::1", refused, {}, "four hex digits a group at most"},
-    {"::g", refused, {}, "hex digits only"},
-    {":1::2", refused, {}, "no lone leading colon"},
-    {"1::2:", refused, {}, "no lone trailing colon"},
-    {":::", refused, {}, "no three colons"},
-    {" ::1", refused, {}, "no leading blank in an IPv6 address"},
-    {"::1 ", refused, {}, "no trailing blank in an IPv6 address"},
-    {"", refused, {}, "not an empty IPv6 address"},
-    {"239.1.1.1", refused, {}, "no plain IPv4 text under i6"},
+    {"1:2:3:4:5:6:7:1.2.3.4", refused, "", "an embedded IPv4 address takes two groups"},
+    {"::01.2.3.4", refused, "", "no leading zeros in an embedded IPv4 number"},
+    {"::1.2.3", refused, "", "an embedded IPv4 address has four numbers"},
+    {"fe80::1%eth0", refused, "", "no zone id"},
+    {"[::1]", refused, "", "no brackets"},
+    {"fe80::1/64", refused, "", "no prefix length in an IPv6 address"},
+    {"1::2::3", refused, "", "one double colon at most"},
+    {"1:2:3:4:5:6:7", refused, "", "seven groups need a double colon"},
+    {"1:2:3:4:5:6:7:8:9", refused, "", "eight groups at most"},
+    {"12345::1", refused, "", "four hex digits a group at most"},
+    {"::g", refused, "", "hex digits only"},
+    {":1::2", refused, "", "no lone leading colon"},
+    {"1::2:", refused, "", "no lone trailing colon"},
+    {":::", refused, "", "no three colons"},
+    {" ::1", refused, "", "no leading blank in an IPv6 address"},
+    {"::1 ", refused, "", "no trailing blank in an IPv6 address"},
+    {"", refused, "", "not an empty IPv6 address"},
+    {"239.1.1.1", refused, "", "no plain IPv4 text under i6"},
 };
 
 void check_address(const address_case &c, int kind)
@@ -227,14 +207,16 @@ void check_address(const address_case &c, int kind)
     mch_ipaddr address;
     std::memset(&address, pattern, sizeof address);
     mch_ipaddr expected = address;
+    // The bytes that a refused text, or an IPv4 address, leaves as they were.
+    std::string expected_addr = hex(expected.addr, sizeof expected.addr);
     if (c.expected == accepted) {
         expected.ip_type = kind;
-        std::memcpy(expected.addr, c.bytes, kind == MCH_IP_V4 ? 4 : MCH_ADDR_SIZE);
+        expected_addr.replace(0, std::strlen(c.bytes), c.bytes);
     }
 
     EXPECT_EQ(read_ip_address(c.text, kind, address), c.expected == accepted);
     EXPECT_EQ(address.ip_type, expected.ip_type);
-    EXPECT_EQ(hex(address.addr, sizeof address.addr), hex(expected.addr, sizeof expected.addr));
+    EXPECT_EQ(hex(address.addr, sizeof address.addr), expected_addr);
 }
 
 class V4Address : public testing::TestWithParam<address_case> {};
@@ -343,15 +325,13 @@ TEST_P(InterfaceName, IsReadAsItsRuleSays)
     const name_case &c = GetParam();
     char name[MCH_IFNAME_SIZE];
     std::memset(name, pattern, sizeof name);
-    char expected[MCH_IFNAME_SIZE];
-    std::memcpy(expected, name, sizeof expected);
-    if (c.expected == accepted) {
-        std::memset(expected, 0, sizeof expected);
-        std::memcpy(expected, c.text.data(), c.text.size());
-    }
+    // Accepted: the text, then zeros to the field's end. Refused: untouched.
+    std::string expected(sizeof name, static_cast<char>(pattern));
+    if (c.expected == accepted)
+        expected = c.text + std::string(sizeof name - c.text.size(), '\0');
 
     EXPECT_EQ(read_ifname(c.text.c_str(), name), c.expected == accepted);
-    EXPECT_EQ(hex(name, sizeof name), hex(expected, sizeof expected));
+    EXPECT_EQ(hex(name, sizeof name), hex(expected.data(), expected.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Name, InterfaceName, testing::ValuesIn(name_cases), rule_name<name_case>);
