@@ -23,10 +23,12 @@ cc -Os -fPIE -pie -Wl,-z,relro,-z,now bench/floor.c -o "$floor" -Wl,--no-as-need
     -L"$standin" -lbrisolt $(pkg-config --libs libsafec)
 
 # A fixed, small environment: the loader and the stand-in scan it, and the
-# counts should not depend on the caller's.
+# counts should not depend on the caller's. Every library is bound at load
+# (LD_BIND_NOW), as tarnel is: otherwise the stand-in's own lazy lookups,
+# which the floor never makes, would count as tarnel's.
 valgrind=$(command -v valgrind)
 instructions() {
-    env -i LD_LIBRARY_PATH="$standin" BRISOLT_STANDIN_QUIET=1 "$valgrind" --tool=callgrind --callgrind-out-file=/dev/null "$@" \
+    env -i LD_BIND_NOW=1 LD_LIBRARY_PATH="$standin" BRISOLT_STANDIN_QUIET=1 "$valgrind" --tool=callgrind --callgrind-out-file=/dev/null "$@" \
         2>&1 >/dev/null | sed -n 's/.*Collected : //p'
 }
 
