@@ -96,7 +96,7 @@ else()
             "folder that holds its libsafec.pc or safec-<version>.pc.")
     endif()
     message(STATUS "safeclib: pkg-config module ${SAFEC_MODULE_NAME}, ${SAFEC_LINK_LIBRARIES}")
-    # Its libraries linked by name (Brisolt.cmake), its headers and flags as
+    # Its libraries linked by name (ImportByName.cmake), its headers and flags as
     # pkg-config gives them.
     add_library(tarnel_system_safec INTERFACE IMPORTED)
     foreach(_tarnel_property INTERFACE_INCLUDE_DIRECTORIES INTERFACE_COMPILE_OPTIONS
