@@ -50,10 +50,14 @@ int make_arguments(const uint8_t *data, size_t size)
     return count;
 }
 
+// Standard error as it was before libFuzzer's -close_fd_mask closed it, so
+// that a broken rule is named in the log beside the crash it causes.
+int report_fd = STDERR_FILENO;
+
 void require(bool condition, const char *what)
 {
     if (!condition) {
-        std::fprintf(stderr, "tarnel_fuzz: %s\n", what);
+        dprintf(report_fd, "tarnel_fuzz: %s\n", what);
         std::abort();
     }
 }
@@ -79,6 +83,13 @@ void check_sent_entry(const unsigned char (&bytes)[sizeof(mch_entry)])
 }
 
 } // namespace
+
+// libFuzzer calls this before it closes the descriptors that -close_fd_mask names.
+extern "C" int LLVMFuzzerInitialize(int * /*argc*/, char *** /*argv*/)
+{
+    report_fd = dup(STDERR_FILENO);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
