@@ -68,7 +68,7 @@ esac
 sh scripts/install-deps.sh $sets
 mkdir -p "$build"
 
-# cmake_wheel SPEC: the bin folder of the CMake that pip installs for SPEC,
+# cmake_wheel REQUIREMENT: the bin folder of the CMake that pip installs for it,
 # in a folder of its own under build/.
 cmake_wheel() {
     folder=$top/build/wheel-$(echo "$1" | tr -c 'a-z0-9.\n' '-')
