@@ -8,10 +8,9 @@ cd "$(dirname "$0")/.."
 sh scripts/install-deps.sh build cross bench
 
 build=build/bench
-# Both programs find the stand-in through LD_LIBRARY_PATH, so that neither pays
-# for a build tree's RUNPATH.
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=MinSizeRel -DBUILD_TESTING=OFF -DTARNEL_BRISOLT=standin \
-    -DCMAKE_SKIP_BUILD_RPATH=ON >/dev/null
+# Neither program carries a RUNPATH: both find the stand-in through
+# LD_LIBRARY_PATH.
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=MinSizeRel -DBUILD_TESTING=OFF -DTARNEL_BRISOLT=standin >/dev/null
 cmake --build "$build" --parallel >/dev/null
 tarnel=$build/tarnel
 standin=$build/standins/brisolt

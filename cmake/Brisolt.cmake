@@ -22,7 +22,8 @@ endif()
 
 if(NOT TARNEL_BRISOLT STREQUAL "standin")
     # A path given as -DBRISOLT_LIBRARY=/path/libbrisolt.so is taken as it is.
-    find_library(BRISOLT_LIBRARY NAMES brisolt DOC "The device's multicast library, libbrisolt.so")
+    # The shared library only: a libbrisolt.a would be linked in, never loaded.
+    find_library(BRISOLT_LIBRARY NAMES libbrisolt.so DOC "The device's multicast library, libbrisolt.so")
     if(BRISOLT_LIBRARY AND NOT EXISTS "${BRISOLT_LIBRARY}")
         message(FATAL_ERROR "BRISOLT_LIBRARY is ${BRISOLT_LIBRARY}, which does not exist")
     endif()

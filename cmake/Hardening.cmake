@@ -6,7 +6,8 @@
 # in the flags it gives, in any of their spellings, or in what its compiler
 # defines by itself.
 #
-# Which of the builder's flags decide each measure:
+# Which of the builder's settings decide each measure:
+#   PIE                CMAKE_POSITION_INDEPENDENT_CODE
 #   stack protector    -fstack-protector, -fstack-protector-*, -fno-stack-protector
 #                      in that language's flags
 #   _FORTIFY_SOURCE    -D_FORTIFY_SOURCE… or -U_FORTIFY_SOURCE in that language's

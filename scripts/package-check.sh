@@ -74,6 +74,12 @@ configure device-preset-missing error "BRISOLT_LIBRARY is /nonexistent/libbrisol
 configure device-with-safeclib-standin error "no tarnel for a device is ever linked against the test stand-in of safeclib" \
     -DTARNEL_BRISOLT=device -DBRISOLT_LIBRARY="$work/plain/usr/lib/libbrisolt.so" \
     -DTARNEL_SAFECLIB=standin -DBUILD_TESTING=OFF
+# A static libbrisolt would be linked into tarnel, never loaded from the device.
+mkdir -p "$work/static"
+c++ -c -O2 -I entry standins/brisolt/brisolt_standin.cpp -o "$work/static/brisolt.o"
+ar rcs "$work/static/libbrisolt.a" "$work/static/brisolt.o"
+configure device-static-only error "the device's libbrisolt.so was not found" \
+    -DTARNEL_BRISOLT=device -DCMAKE_LIBRARY_PATH="$work/static" -DBUILD_TESTING=OFF
 configure auto-native ok "libbrisolt: the device's was not found; linking the development stand-in" \
     -DBUILD_TESTING=OFF
 configure cross-default-is-device error "TARNEL_BRISOLT=device: the device's libbrisolt.so was not found" \
