@@ -4,8 +4,8 @@
 #   device   the device's library is required (the default when cross-compiling)
 #   standin  the development stand-in in standins/brisolt/, never installed
 #   auto     the device's library where found, the stand-in otherwise
-
-include(${CMAKE_CURRENT_LIST_DIR}/ImportByName.cmake)
+# How a firmware stages the device's: README, "What the firmware's libbrisolt
+# package must provide".
 
 if(CMAKE_CROSSCOMPILING)
     set(_tarnel_brisolt_default device)
@@ -21,17 +21,64 @@ if(NOT TARNEL_BRISOLT MATCHES "^(device|standin|auto)$")
 endif()
 
 if(NOT TARNEL_BRISOLT STREQUAL "standin")
-    # A path given as -DBRISOLT_LIBRARY=/path/libbrisolt.so is taken as it is.
-    # The shared library only: a libbrisolt.a would be linked in, never loaded.
-    find_library(BRISOLT_LIBRARY NAMES libbrisolt.so DOC "The device's multicast library, libbrisolt.so")
+    # The shared library only, never a libbrisolt.a, which would be linked into
+    # tarnel instead of the device's being loaded. A versioned file is taken
+    # where no libbrisolt.so link is staged beside it, if it is the only one.
+    set(_tarnel_versioned_names)
+    foreach(_tarnel_major RANGE 9)
+        list(APPEND _tarnel_versioned_names libbrisolt.so.${_tarnel_major})
+    endforeach()
+    set(_tarnel_brisolt_given "${BRISOLT_LIBRARY}")
+    find_library(BRISOLT_LIBRARY NAMES libbrisolt.so ${_tarnel_versioned_names}
+                 DOC "The device's multicast library, libbrisolt.so")
+    get_filename_component(_tarnel_brisolt_name "${BRISOLT_LIBRARY}" NAME)
+    get_filename_component(_tarnel_brisolt_folder "${BRISOLT_LIBRARY}" DIRECTORY)
     if(BRISOLT_LIBRARY AND NOT EXISTS "${BRISOLT_LIBRARY}")
         message(FATAL_ERROR "BRISOLT_LIBRARY is ${BRISOLT_LIBRARY}, which does not exist")
+    endif()
+    if(BRISOLT_LIBRARY AND NOT _tarnel_brisolt_name MATCHES "^lib.+\\.so(\\.[0-9]+)*$")
+        message(FATAL_ERROR
+            "BRISOLT_LIBRARY is ${BRISOLT_LIBRARY}, which is not a shared library (lib<name>.so or "
+            "lib<name>.so.<N>): a static library would be linked into tarnel, and the device's "
+            "libbrisolt never loaded. Name the shared libbrisolt.so.")
+    endif()
+    if(NOT _tarnel_brisolt_given AND _tarnel_brisolt_name MATCHES "^libbrisolt\\.so\\.[0-9]$")
+        file(GLOB _tarnel_majors RELATIVE "${_tarnel_brisolt_folder}"
+             "${_tarnel_brisolt_folder}/libbrisolt.so.*")
+        list(FILTER _tarnel_majors INCLUDE REGEX "^libbrisolt\\.so\\.[0-9]+$")
+        list(LENGTH _tarnel_majors _tarnel_count)
+        if(_tarnel_count GREATER 1)
+            list(SORT _tarnel_majors)
+            string(REPLACE ";" ", " _tarnel_majors "${_tarnel_majors}")
+            message(FATAL_ERROR
+                "TARNEL_BRISOLT=${TARNEL_BRISOLT}: ${_tarnel_brisolt_folder} holds no "
+                "libbrisolt.so but several versions (${_tarnel_majors}). Stage the link "
+                "libbrisolt.so to the one to use, or name it with "
+                "-DBRISOLT_LIBRARY=${_tarnel_brisolt_folder}/libbrisolt.so.<N>.")
+        endif()
     endif()
 endif()
 
 if(BRISOLT_LIBRARY AND NOT TARNEL_BRISOLT STREQUAL "standin")
-    message(STATUS "libbrisolt: the device's, ${BRISOLT_LIBRARY}")
-    tarnel_import_by_name(tarnel_device_brisolt "${BRISOLT_LIBRARY}")
+    if(NOT EXISTS "${_tarnel_brisolt_folder}/libbrisolt.so")
+        message(STATUS "libbrisolt: the device's, ${BRISOLT_LIBRARY} (no libbrisolt.so beside it)")
+    else()
+        message(STATUS "libbrisolt: the device's, ${BRISOLT_LIBRARY}")
+    endif()
+    # Linked by name from its folder, never by its path: tarnel then needs it
+    # by its SONAME or, for a library that has none (common for a vendor's
+    # lib*.so), by its file name, and never by a path of the build machine.
+    if(_tarnel_brisolt_name MATCHES "^lib.+\\.so$")
+        add_library(tarnel_device_brisolt SHARED IMPORTED)
+        set_target_properties(tarnel_device_brisolt PROPERTIES
+            IMPORTED_LOCATION "${BRISOLT_LIBRARY}" IMPORTED_NO_SONAME TRUE)
+    else()
+        add_library(tarnel_device_brisolt INTERFACE IMPORTED)
+        set_target_properties(tarnel_device_brisolt PROPERTIES
+            INTERFACE_LINK_DIRECTORIES "${_tarnel_brisolt_folder}"
+            INTERFACE_LINK_LIBRARIES "-l:${_tarnel_brisolt_name}"
+            INTERFACE_LINK_DEPENDS "${BRISOLT_LIBRARY}")
+    endif()
     add_library(tarnel::brisolt ALIAS tarnel_device_brisolt)
     set(TARNEL_LINKS_STANDIN OFF)
 elseif(TARNEL_BRISOLT STREQUAL "device")
@@ -49,12 +96,20 @@ elseif(TARNEL_BRISOLT STREQUAL "device")
     if(NOT CMAKE_CROSSCOMPILING)
         string(APPEND _tarnel_where " and this machine's system library directories")
     endif()
+    find_library(_tarnel_static_brisolt NAMES libbrisolt.a)
+    if(_tarnel_static_brisolt)
+        set(_tarnel_static_found
+            " Only the static ${_tarnel_static_brisolt} is there, which is refused: it would be "
+            "linked into tarnel, and the device's libbrisolt never loaded. The firmware's "
+            "libbrisolt package must stage the shared library.")
+        string(CONCAT _tarnel_static_found ${_tarnel_static_found})
+    endif()
+    unset(_tarnel_static_brisolt CACHE)
     message(FATAL_ERROR
         "TARNEL_BRISOLT=device: the device's libbrisolt.so was not found. Looked in "
-        "${_tarnel_where}.\n"
-        "Point at it with -DBRISOLT_LIBRARY=/path/to/libbrisolt.so, or at the versioned file "
-        "(-DBRISOLT_LIBRARY=/path/to/libbrisolt.so.1) where only that is there; or build "
-        "against the development stand-in with -DTARNEL_BRISOLT=standin (never for a device).")
+        "${_tarnel_where}.${_tarnel_static_found}\n"
+        "Point at it with -DBRISOLT_LIBRARY=/path/to/libbrisolt.so, or build against the "
+        "development stand-in with -DTARNEL_BRISOLT=standin (never for a device).")
 else()
     if(TARNEL_BRISOLT STREQUAL "auto")
         message(STATUS "libbrisolt: the device's was not found; linking the development stand-in")

@@ -1,55 +1,13 @@
 # SPDX-License-Identifier: MIT
 # Chooses the safeclib that tarnel links, as TARNEL_SAFECLIB says, and names it
 # tarnel::safec.
-#   system   the real library, found with pkg-config under either of its names:
-#            libsafec (newer releases) or safec-<API version> such as safec-3.3
-#            (older ones); libsafec where both are
+#   system   the real library, through pkg-config
 #   standin  standins/safeclib/, for testing on a sysroot that has no safeclib;
 #            never for a device, and never installed
-include(${CMAKE_CURRENT_LIST_DIR}/ImportByName.cmake)
 
 set(TARNEL_SAFECLIB system CACHE STRING
     "safeclib to link: system (pkg-config libsafec) or standin (tests only, never for a device)")
 set_property(CACHE TARNEL_SAFECLIB PROPERTY STRINGS system standin)
-
-# tarnel_safec_older_names(VAR): the safec-<version> modules that pkg-config
-# sees, where it would look for libsafec, newest first.
-function(tarnel_safec_older_names var)
-    # The folders that pkg_search_module adds for CMAKE_PREFIX_PATH.
-    set(_folders)
-    if(NOT DEFINED PKG_CONFIG_USE_CMAKE_PREFIX_PATH OR PKG_CONFIG_USE_CMAKE_PREFIX_PATH)
-        set(_prefixes)
-        if(DEFINED CMAKE_PREFIX_PATH)
-            list(APPEND _prefixes ${CMAKE_PREFIX_PATH})
-        endif()
-        if(DEFINED ENV{CMAKE_PREFIX_PATH})
-            list(APPEND _prefixes $ENV{CMAKE_PREFIX_PATH})
-        endif()
-        foreach(_prefix IN LISTS _prefixes)
-            if(CMAKE_LIBRARY_ARCHITECTURE)
-                list(APPEND _folders "${_prefix}/lib/${CMAKE_LIBRARY_ARCHITECTURE}/pkgconfig")
-            endif()
-            list(APPEND _folders "${_prefix}/lib/pkgconfig" "${_prefix}/share/pkgconfig")
-        endforeach()
-    endif()
-    if(DEFINED ENV{PKG_CONFIG_PATH})
-        list(APPEND _folders "$ENV{PKG_CONFIG_PATH}")
-    endif()
-    string(REPLACE ";" ":" _path "${_folders}")
-    execute_process(COMMAND ${CMAKE_COMMAND} -E env "PKG_CONFIG_PATH=${_path}"
-                            ${PKG_CONFIG_EXECUTABLE} --list-all
-                    OUTPUT_VARIABLE _modules ERROR_QUIET)
-    string(REGEX MATCHALL "(^|\n)safec-[0-9][0-9.]*[ \t]" _found "${_modules}")
-    set(_names)
-    foreach(_name IN LISTS _found)
-        string(STRIP "${_name}" _name)
-        list(APPEND _names ${_name})
-    endforeach()
-    if(_names)
-        list(SORT _names COMPARE NATURAL ORDER DESCENDING)
-    endif()
-    set(${var} ${_names} PARENT_SCOPE)
-endfunction()
 
 if(NOT TARNEL_SAFECLIB MATCHES "^(system|standin)$")
     message(FATAL_ERROR "TARNEL_SAFECLIB is '${TARNEL_SAFECLIB}'; give system or standin")
@@ -70,10 +28,12 @@ if(TARNEL_SAFECLIB STREQUAL "standin")
     endif()
     message(STATUS "safeclib: the test stand-in, with the headers in ${TARNEL_SAFECLIB_INCLUDE_DIR}")
 else()
+    # Newer releases (Debian's, Buildroot's) install libsafec.pc; older ones
+    # safec-<API version>.pc.
     find_package(PkgConfig)
     if(PKG_CONFIG_FOUND)
-        tarnel_safec_older_names(_tarnel_safec_older)
-        pkg_search_module(SAFEC IMPORTED_TARGET libsafec ${_tarnel_safec_older})
+        pkg_search_module(SAFEC IMPORTED_TARGET GLOBAL
+                          libsafec safec-3.7 safec-3.6 safec-3.5 safec-3.4 safec-3.3 safec-3.2)
     endif()
     if(NOT SAFEC_FOUND)
         set(_tarnel_pc_where "PKG_CONFIG_LIBDIR=$ENV{PKG_CONFIG_LIBDIR}")
@@ -96,26 +56,6 @@ else()
             "folder that holds its libsafec.pc or safec-<version>.pc.")
     endif()
     message(STATUS "safeclib: pkg-config module ${SAFEC_MODULE_NAME}, ${SAFEC_LINK_LIBRARIES}")
-    # Its libraries linked by name (ImportByName.cmake), its headers and flags as
-    # pkg-config gives them.
-    add_library(tarnel_system_safec INTERFACE IMPORTED)
-    foreach(_tarnel_property INTERFACE_INCLUDE_DIRECTORIES INTERFACE_COMPILE_OPTIONS
-                             INTERFACE_LINK_OPTIONS)
-        get_target_property(_tarnel_value PkgConfig::SAFEC ${_tarnel_property})
-        if(_tarnel_value)
-            set_property(TARGET tarnel_system_safec PROPERTY ${_tarnel_property} "${_tarnel_value}")
-        endif()
-    endforeach()
-    set(_tarnel_count 0)
-    foreach(_tarnel_library IN LISTS SAFEC_LINK_LIBRARIES)
-        if(IS_ABSOLUTE "${_tarnel_library}")
-            tarnel_import_by_name(tarnel_system_safec_${_tarnel_count} "${_tarnel_library}")
-            set(_tarnel_library tarnel_system_safec_${_tarnel_count})
-            math(EXPR _tarnel_count "${_tarnel_count} + 1")
-        endif()
-        set_property(TARGET tarnel_system_safec APPEND PROPERTY
-            INTERFACE_LINK_LIBRARIES ${_tarnel_library})
-    endforeach()
 endif()
 
 # Built for the tests too, which compare it with the real library.
@@ -128,5 +68,5 @@ endif()
 if(TARNEL_SAFECLIB STREQUAL "standin")
     add_library(tarnel::safec ALIAS safeclib_standin)
 else()
-    add_library(tarnel::safec ALIAS tarnel_system_safec)
+    add_library(tarnel::safec ALIAS PkgConfig::SAFEC)
 endif()

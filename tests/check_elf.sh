@@ -1,28 +1,24 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Checks what the tarnel executable needs and exports.
-# usage: check_elf.sh READELF NM TARNEL EXPORTS [hardened|pie] [sanitized] [safeclib-standin]
+# usage: check_elf.sh READELF NM TARNEL EXPORTS [sanitized] [safeclib-standin]
 #   EXPORTS: the linker's dynamic list of the functions tarnel exports
-#   hardened: also check PIE, BIND_NOW and GNU_RELRO; pie: PIE alone
 #   sanitized: a sanitizer build, which also needs the sanitizers' runtimes
 #   safeclib-standin: linked against the test stand-in of safeclib
 set -u
+. "$(dirname "$0")/checks.sh"
 readelf=$1 nm=$2 tarnel=$3 exports=$4
 shift 4
-hardened='' pie='' sanitized='' safeclib_standin=''
+sanitized='' safeclib_standin=''
 for word in "$@"; do
     case $word in
-    hardened) hardened=yes pie=yes ;;
-    pie) pie=yes ;;
     sanitized) sanitized=yes ;;
     safeclib-standin) safeclib_standin=yes ;;
     *) echo "check_elf.sh: unknown word '$word'" >&2; exit 2 ;;
     esac
 done
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-needed=$("$readelf" -d "$tarnel" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort)
+needed=$(needed "$readelf" "$tarnel")
 echo "NEEDED: $(echo $needed)"
 for lib in $needed; do
     case $lib in
@@ -93,17 +89,6 @@ for path in $("$readelf" -d "$tarnel" | sed -n 's/.*(R\(UN\)\{0,1\}PATH).*\[\(.*
         esac
     done
 done
-
-if [ -n "$pie" ]; then
-    "$readelf" -h "$tarnel" | grep -q 'Type:[[:space:]]*DYN' || fail "not position-independent"
-    "$readelf" -d "$tarnel" | grep -q 'FLAGS_1.*PIE' || fail "no PIE flag"
-    echo "hardening: PIE checked"
-fi
-if [ -n "$hardened" ]; then
-    "$readelf" -d "$tarnel" | grep -Eq 'BIND_NOW|FLAGS_1.*NOW' || fail "no BIND_NOW"
-    "$readelf" -lW "$tarnel" | grep -q GNU_RELRO || fail "no GNU_RELRO"
-    echo "hardening: BIND_NOW, GNU_RELRO checked"
-fi
 
 [ "$failures" -eq 0 ] || exit 1
 echo "ELF checks passed"

@@ -1,22 +1,36 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# Installs into a scratch DESTDIR and checks that exactly the command and its
-# manual arrive, and that the command carries no RPATH or RUNPATH.
-# usage: check_install.sh CMAKE BUILD_DIR SCRATCH_DIR READELF
+# Installs a build into a scratch DESTDIR and checks that exactly FILES arrive
+# (by default tarnel's install), that none carries RPATH or RUNPATH, and that
+# none needs libstdc++. A SOURCE folder given instead of a build is configured
+# and built there first, as a project of its own.
+# usage: check_install.sh CMAKE READELF SCRATCH BUILD|SOURCE [FILE...]
 set -u
-cmake=$1 build=$2 scratch=$3 readelf=$4
+. "$(dirname "$0")/checks.sh"
+cmake=$1 readelf=$2 scratch=$3 build=$4
+shift 4
+want=${*:-$tarnel_install}
 rm -rf "$scratch"
-DESTDIR=$scratch "$cmake" --install "$build" --prefix /usr >/dev/null || exit 1
-files=$(cd "$scratch" && find . -type f -o -type l | sort | tr '\n' ' ')
-echo "installed: $files"
-failures=0
-[ "$files" = "./usr/sbin/tarnel ./usr/share/man/man8/tarnel.8 " ] || {
-    echo "FAIL: expected ./usr/sbin/tarnel and ./usr/share/man/man8/tarnel.8"
-    failures=1
-}
-if "$readelf" -d "$scratch/usr/sbin/tarnel" | grep -Eq 'RPATH|RUNPATH'; then
-    echo "FAIL: the installed command carries $("$readelf" -d "$scratch/usr/sbin/tarnel" | grep -E 'RPATH|RUNPATH')"
-    failures=1
+mkdir -p "$scratch"
+if [ -e "$build/CMakeLists.txt" ]; then
+    "$cmake" -S "$build" -B "$scratch/build" >"$scratch/build.log" 2>&1 &&
+        "$cmake" --build "$scratch/build" >>"$scratch/build.log" 2>&1 ||
+        { cat "$scratch/build.log"; echo "FAIL: $build does not build alone"; exit 1; }
+    build=$scratch/build
 fi
+DESTDIR=$scratch/root "$cmake" --install "$build" --prefix /usr >/dev/null || exit 1
+files=$(installed "$scratch/root")
+echo "installed: $files"
+[ "$files" = "$want" ] || fail "expected $want"
+for file in $files; do
+    [ ! -L "$scratch/root/$file" ] || continue
+    if "$readelf" -d "$scratch/root/$file" 2>/dev/null | grep -Eq 'RPATH|RUNPATH'; then
+        fail "$file carries $("$readelf" -d "$scratch/root/$file" | grep -E 'RPATH|RUNPATH')"
+    fi
+    # A test image or a device may have no libstdc++.
+    case " $(needed "$readelf" "$scratch/root/$file" 2>/dev/null | tr '\n' ' ') " in
+    *" libstdc++"*) fail "$file needs libstdc++" ;;
+    esac
+done
 rm -rf "$scratch"
 [ "$failures" -eq 0 ] && echo "install checked"

@@ -4,6 +4,7 @@
 # and as received by the stand-in library, for the target's byte order.
 # usage: check_layout.sh BIG_ENDIAN|LITTLE_ENDIAN COMMAND...
 set -u
+. "$(dirname "$0")/checks.sh"
 order=$1
 shift
 work=$(mktemp -d)
@@ -25,8 +26,6 @@ expected=$(
 
 BRISOLT_STANDIN_REQUESTS=$work/requests BRISOLT_STANDIN_QUIET='' "$@" >"$work/out" 2>"$work/err"
 status=$?
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 [ "$status" -eq 0 ] || fail "probe exited with $status: $(cat "$work/err")"
 grep -qx 'size 100' "$work/out" || fail "size: $(grep size "$work/out")"

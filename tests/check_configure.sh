@@ -1,0 +1,58 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# Configures tarnel alone, afresh, against the files a case stages, and checks
+# that configure ends as expected, saying TEXT.
+# usage: check_configure.sh CMAKE SOURCE WORK ok|error TEXT [STAGED=FILE,...]
+#                           [NAME=VALUE...] [CMAKE-ARGUMENT...]
+#   STAGED     files made below WORK/staging/usr/lib: empty ones, which is all
+#              that configure looks at, or for a .pc file a copy of this
+#              machine's libsafec.pc
+#   NAME=VALUE an environment variable for configure
+#   @STAGING@  in TEXT and the arguments, stands for WORK/staging
+set -u
+. "$(dirname "$0")/checks.sh"
+cmake=$1 source=$2 work=$3 want=$4
+shift 4
+staging=$work/staging
+text=$(echo "$1" | sed "s|@STAGING@|$staging|g")
+shift
+rm -rf "$work"
+mkdir -p "$staging/usr/lib/pkgconfig"
+
+case ${1-} in
+STAGED=*)
+    for file in $(echo "${1#STAGED=}" | tr , ' '); do
+        case $file in
+        *.pc) cp "$(pkg-config --variable=pcfiledir libsafec)/libsafec.pc" "$staging/usr/lib/$file" ;;
+        *) : >"$staging/usr/lib/$file" ;;
+        esac
+    done
+    shift
+    ;;
+esac
+environment=
+while [ $# -gt 0 ]; do
+    case $1 in
+    -*) break ;;
+    *=*) environment="$environment $(echo "$1" | sed "s|@STAGING@|$staging|g")"; shift ;;
+    *) break ;;
+    esac
+done
+for argument in "$@"; do
+    set -- "$@" "$(echo "$argument" | sed "s|@STAGING@|$staging|g")"
+    shift
+done
+
+got=ok
+# shellcheck disable=SC2086 # the environment's words are NAME=VALUE
+env $environment "$cmake" -S "$source" -B "$work/build" -DBUILD_TESTING=OFF "$@" \
+    >"$work/configure.log" 2>&1 </dev/null || got=error
+# CMake breaks and indents a message's lines.
+said=$(tr '\n' ' ' <"$work/configure.log" | tr -s ' ')
+if [ "$got" != "$want" ]; then
+    fail "configure ended $got, not $want"
+elif ! echo "$said" | grep -qF -- "$text"; then
+    fail "configure did not say: $text"
+fi
+[ "$failures" -eq 0 ] || { tail -n 30 "$work/configure.log"; exit 1; }
+echo "configure ended $got, saying: $text"
