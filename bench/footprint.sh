@@ -15,11 +15,11 @@ cmake --build "$build" --parallel >/dev/null
 tarnel=$build/tarnel
 standin=$build/standins/brisolt
 
-# The floor is built as tarnel is: PIE, full RELRO, and all three libraries needed.
+# The floor is built with tarnel's flags (MinSizeRel's, and the compiler's
+# own defaults), and needs the same three libraries.
 floor=$build/floor
 # shellcheck disable=SC2046 # pkg-config's flags are words
-cc -Os -fPIE -pie -Wl,-z,relro,-z,now bench/floor.c -o "$floor" -Wl,--no-as-needed \
-    -L"$standin" -lbrisolt $(pkg-config --libs libsafec)
+cc -Os -DNDEBUG bench/floor.c -o "$floor" -Wl,--no-as-needed -L"$standin" -lbrisolt $(pkg-config --libs libsafec)
 
 # A fixed, small environment: the loader and the stand-in scan it, and the
 # counts should not depend on the caller's. Every library is bound at load

@@ -35,6 +35,6 @@ echo "$files" | xargs clang-format --dry-run --Werror
 echo "clang-format: $(echo "$files" | wc -l) files"
 
 echo "shellcheck"
-shellcheck --shell=sh --severity=warning scripts/*.sh tests/*.sh bench/*.sh .ci/run
+shellcheck --shell=sh --severity=warning --external-sources scripts/*.sh tests/*.sh bench/*.sh .ci/run
 
 echo "analysis: no warnings"

@@ -1,45 +1,29 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# tarnel as firmware trees build it, on this machine, whose compilers play the
-# target's: the configure-time choices of libbrisolt and safeclib, the
-# toolchain file's flags, and each recipe in packaging/ as GNU make reads it
-# (against stub include files written here), configured as its tree configures
-# tarnel, built and installed, against staging folders that hold a libbrisolt
-# built under the device's name from the stand-in's sources, and safeclib;
-# and the stand-in built alone, as for a firmware's test image. Recipe style
-# is left to the trees' own tools (OpenWrt's review, Buildroot's
-# utils/check-package -b), the versions to the suite's release_versions.
+# Each recipe in packaging/ as its tree builds it, on this machine, whose
+# compilers play the target's: GNU make reads the recipe against stub include
+# files written here, and tarnel is configured as the tree configures it (the
+# tree's flags and hardening, its find-root and pkg-config settings, the
+# recipe's options last), built and installed, against staging folders that
+# hold a libbrisolt built under the device's name from the stand-in's sources,
+# and safeclib. Recipe style is left to the trees' own tools (OpenWrt's
+# review, Buildroot's utils/check-package -b), the versions to the suite's
+# release_versions, configure's own choices to its configure tests.
 set -eu
 cd "$(dirname "$0")/.."
-sh scripts/install-deps.sh build test cross package
+sh scripts/install-deps.sh build test package
+# shellcheck source=tests/checks.sh
+. tests/checks.sh
 top=$PWD work=$top/build/package ow=$top/packaging/openwrt/tarnel/Makefile br=$top/packaging/buildroot
 rm -rf "$work"
 mkdir -p "$work"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-needed() { readelf -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort | tr '\n' ' '; }
 
-# expect NAME ok|error TEXT COMMAND...: COMMAND succeeds or fails, saying TEXT.
-expect() {
-    name=$1 want=$2 text=$3
-    shift 3
-    got=ok
-    "$@" >"$work/$name.log" 2>&1 || got=error
-    if [ "$got" != "$want" ]; then
-        fail "$name: ended $got; expected $want, saying '$text'"; tail -n 30 "$work/$name.log"
-    elif ! tr '\n' ' ' <"$work/$name.log" | tr -s ' ' | grep -qF -- "$text"; then
-        fail "$name: did not say '$text'"; tail -n 30 "$work/$name.log"
-    else
-        echo "$name: $text"
-    fi
-}
-configure() { n=$1 w=$2 t=$3; shift 3; expect "$n" "$w" "$t" cmake -S . -B "$work/$n" "$@"; }
-
-# stage DIR plain|versioned|only-versioned libsafec|safec-3.3: a staging folder
-# holding libbrisolt as libbrisolt.so without SONAME, as libbrisolt.so.1 (its
-# SONAME) and the link libbrisolt.so, or as libbrisolt.so.1 alone; and
-# safeclib as this machine's libsafec or as an older release's safec-3.3,
-# built from safeclib's stand-in. The .pc files keep their prefix /usr.
+# stage DIR plain|versioned|only-versioned|none libsafec|safec-3.3: a staging
+# folder holding libbrisolt as libbrisolt.so without SONAME, as
+# libbrisolt.so.1 (its SONAME) and the link libbrisolt.so, as libbrisolt.so.1
+# alone, or not at all; and safeclib as this machine's libsafec or as an
+# older release's safec-3.3, built from safeclib's stand-in. The .pc files
+# keep their prefix /usr.
 safec_lib=$(pkg-config --variable=libdir libsafec)
 safec_include=$(pkg-config --variable=includedir libsafec)
 safec_soname=$(readelf -d "$safec_lib/libsafec.so" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
@@ -48,7 +32,8 @@ stage() {
     mkdir -p "$lib/pkgconfig" "$1/usr/include"
     cp -r "$safec_include/safeclib" "$1/usr/include/"
     [ "$2" != plain ] || soname='' file=libbrisolt.so
-    c++ -shared -fPIC -O2 -I entry ${soname:+"$soname"} standins/brisolt/brisolt_standin.cpp -o "$lib/$file"
+    [ "$2" = none ] ||
+        c++ -shared -fPIC -O2 -I entry ${soname:+"$soname"} standins/brisolt/brisolt_standin.cpp -o "$lib/$file"
     [ "$2" != versioned ] || ln -s libbrisolt.so.1 "$lib/libbrisolt.so"
     if [ "$3" = libsafec ]; then
         cp -P "$safec_lib"/libsafec.so* "$lib/"
@@ -65,39 +50,7 @@ stage() {
 stage "$work/plain" plain safec-3.3
 stage "$work/versioned" versioned libsafec
 stage "$work/only" only-versioned libsafec
-
-printf '== configure choices\n'
-configure device-missing error "the device's libbrisolt.so was not found. Looked in" \
-    -DTARNEL_BRISOLT=device -DBUILD_TESTING=OFF
-configure device-preset-missing error "BRISOLT_LIBRARY is /nonexistent/libbrisolt.so, which does not exist" \
-    -DTARNEL_BRISOLT=device -DBRISOLT_LIBRARY=/nonexistent/libbrisolt.so -DBUILD_TESTING=OFF
-configure device-with-safeclib-standin error "no tarnel for a device is ever linked against the test stand-in of safeclib" \
-    -DTARNEL_BRISOLT=device -DBRISOLT_LIBRARY="$work/plain/usr/lib/libbrisolt.so" \
-    -DTARNEL_SAFECLIB=standin -DBUILD_TESTING=OFF
-# A static libbrisolt would be linked into tarnel, never loaded from the device.
-mkdir -p "$work/static"
-c++ -c -O2 -I entry standins/brisolt/brisolt_standin.cpp -o "$work/static/brisolt.o"
-ar rcs "$work/static/libbrisolt.a" "$work/static/brisolt.o"
-configure device-static-only error "the device's libbrisolt.so was not found" \
-    -DTARNEL_BRISOLT=device -DCMAKE_LIBRARY_PATH="$work/static" -DBUILD_TESTING=OFF
-configure auto-native ok "libbrisolt: the device's was not found; linking the development stand-in" \
-    -DBUILD_TESTING=OFF
-configure cross-default-is-device error "TARNEL_BRISOLT=device: the device's libbrisolt.so was not found" \
-    -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mips-linux-gnu.cmake" -DBUILD_TESTING=OFF
-configure cross-without-safeclib error "safeclib was not found under either of its pkg-config names, libsafec or safec-<version> (such as safec-3.3). Looked in PKG_CONFIG_LIBDIR=/usr/lib/mips-linux-gnu/pkgconfig" \
-    -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mips-linux-gnu.cmake" -DTARNEL_BRISOLT=standin -DBUILD_TESTING=OFF
-configure cross-staging-tests error "a staging folder holds no C library for qemu to run the tests with" \
-    -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mips-linux-gnu.cmake" -DTARNEL_STAGING_DIR="$work/only" \
-    -DTARNEL_BRISOLT=standin -DTARNEL_SAFECLIB=standin
-
-# The stand-in as a project of its own, with nothing of tarnel's but the
-# record's header, installs as a test image's libbrisolt.
-expect standin-alone ok "Installing: $work/standin-image/usr/lib/libbrisolt.so" sh -c \
-    "cmake -S standins/brisolt -B '$work/standin-alone' && cmake --build '$work/standin-alone' &&
-     DESTDIR='$work/standin-image' cmake --install '$work/standin-alone' --prefix /usr"
-case " $(needed "$work/standin-image/usr/lib/libbrisolt.so") " in
-*" libstdc++"*) fail "standin-alone: needs libstdc++, which a test image may lack" ;;
-esac
+stage "$work/none" none libsafec
 
 # A recipe's values as GNU make reads them, against stub include files:
 # OpenWrt's rules.mk and package.mk empty, its cmake.mk adding the generator
@@ -121,10 +74,11 @@ value() {
 # tarnel.mk, Config.in sources the package's.
 external() { value "$1/external.mk" "$2" "$3" "BR2_EXTERNAL_$(sed -n 's/^name: *//p' "$1/external.desc")_PATH=$1"; }
 
-# Both trees harden every package (-fstack-protector*, _FORTIFY_SOURCE, -z now
-# -z relro); PIE here is off, as a small-flash OpenWrt target's
-# PKG_ASLR_PIE_NONE or Buildroot without BR2_PIC_PIE leave it with the target's
-# compilers, which this machine's must be told.
+# Both trees harden every package through the flags they give it: a stack
+# protector, _FORTIFY_SOURCE, -z now and -z relro. PIE here is off, as a
+# small-flash OpenWrt target's PKG_ASLR_PIE_NONE or Buildroot without
+# BR2_PIC_PIE leave it with the target's compilers, which this machine's must
+# be told.
 common="-DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE=-DNDEBUG -DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG
     -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_FIND_ROOT_PATH_MODE_PROGRAM=NEVER
     -DCMAKE_FIND_ROOT_PATH_MODE_LIBRARY=ONLY -DCMAKE_FIND_ROOT_PATH_MODE_INCLUDE=ONLY"
@@ -167,7 +121,7 @@ buildroot() {
 covers() {
     what=$1 binary=$2 safeclib=$3
     shift 3
-    for lib in $(needed "$binary"); do
+    for lib in $(needed readelf "$binary"); do
         case $lib in
         libc.so.* | ld-linux*) continue ;;
         libbrisolt.so*) package=libbrisolt ;;
@@ -181,7 +135,7 @@ covers() {
 # package openwrt|buildroot NAME RECIPE STAGING EXPECTED-NEEDED: the recipe
 # built from a copy of this checkout as it is now, edits included; checked are
 # the libraries needed and by which names, the dependencies that bring them,
-# the install, the tree's hardening as it chose it, and a request sent.
+# the install, the tree's hardening, and a request sent.
 package() {
     tree=$1 name=$2 recipe=$3 staging=$4 expected=$5
     src=$work/$name
@@ -207,11 +161,13 @@ package() {
     tarnel=$dest/usr/sbin/tarnel
     sh tests/check_elf.sh readelf nm "$tarnel" cli/exports.list >"$work/$name-elf.log" 2>&1 ||
         { fail "$name: the ELF check"; grep FAIL "$work/$name-elf.log"; }
-    got=$(needed "$tarnel") want=$(printf '%s\n' $expected | sort | tr '\n' ' ')
+    got=$(needed readelf "$tarnel" | tr '\n' ' ') want=$(printf '%s\n' $expected | sort | tr '\n' ' ')
     if [ "$got" = "$want" ]; then echo "$name: needs $got"; else fail "$name: needs $got, not $want"; fi
-    files=$(cd "$dest" && find . ! -type d | sort | tr '\n' ' ')
-    [ "$files" = "./usr/sbin/tarnel ./usr/share/man/man8/tarnel.8 " ] || fail "$name: the install holds $files"
+    files=$(installed "$dest")
+    [ "$files" = "$tarnel_install" ] || fail "$name: the install holds $files"
+    # The tree's hardening reaches the binary unchanged, and tarnel adds none.
     readelf -d "$tarnel" | grep -Eq 'BIND_NOW|FLAGS.*NOW' || fail "$name: the tree's -z now was lost"
+    readelf -lW "$tarnel" | grep -q GNU_RELRO || fail "$name: the tree's -z relro was lost"
     nm -D --undefined-only "$tarnel" | grep -q __stack_chk_fail || fail "$name: the tree's stack protector was lost"
     readelf -h "$tarnel" | grep -q 'Type:[[:space:]]*EXEC' || fail "$name: position-independent, which the tree did not choose"
     status=0
@@ -224,8 +180,8 @@ package() {
         ipkg=$src/ipkg-x86_64/tarnel
         value "$recipe" "$staging" ipkg IDIR="$ipkg" PKG_INSTALL_DIR="$dest" INSTALL_DIR="install -d -m0755" \
             INSTALL_BIN="install -m0755" || fail "$name: Package/tarnel/install failed"
-        files=$(cd "$ipkg" && find . ! -type d | sort | tr '\n' ' ')
-        [ "$files" = "./usr/sbin/tarnel " ] || fail "$name: the package holds $files"
+        files=$(installed "$ipkg")
+        [ "$files" = ./usr/sbin/tarnel ] || fail "$name: the package holds $files"
         # shellcheck disable=SC2046
         covers "$name: DEPENDS" "$ipkg/usr/sbin/tarnel" libsafec $(value "$recipe" "$staging" val.DEPENDS | tr -d +)
         # The tree's stamps, as package.mk names them.
@@ -243,29 +199,27 @@ package() {
 }
 
 # Natively (no CMAKE_SYSTEM_NAME, where tarnel's default would link the
-# stand-in) and without libbrisolt.so, a recipe that links the device's stops.
-printf '\n== each recipe as written, natively against a staging folder without libbrisolt.so\n'
-expect openwrt-native error "the device's libbrisolt.so was not found" \
-    openwrt "$ow" "$work/only" "$top" "$work/openwrt-native"
-expect buildroot-native error "the device's libbrisolt.so was not found" \
-    buildroot "$br" "$work/only" "$top" "$work/buildroot-native"
+# stand-in) and with no libbrisolt staged, a recipe that asks for the
+# device's stops.
+printf '== each recipe natively, against a staging folder without libbrisolt\n'
+for tree in openwrt buildroot; do
+    recipe=$ow
+    [ "$tree" = openwrt ] || recipe=$br
+    if "$tree" "$recipe" "$work/none" "$top" "$work/$tree-native" >"$work/$tree-native.log" 2>&1; then
+        fail "$tree-native: configure took the stand-in, or another libbrisolt"
+    elif ! grep -q "the device's libbrisolt.so was not found" "$work/$tree-native.log"; then
+        fail "$tree-native: configure stopped otherwise"; tail -n 20 "$work/$tree-native.log"
+    else
+        echo "$tree-native: stops, the device's libbrisolt.so not found"
+    fi
+done
 
 printf '\n== OpenWrt (packaging/openwrt/tarnel/Makefile)\n'
 package openwrt openwrt "$ow" "$work/plain" "libbrisolt.so libsafec-3.3.so.3 libc.so.6"
+package openwrt openwrt-only-versioned "$ow" "$work/only" "libbrisolt.so.1 $safec_soname libc.so.6"
 printf '\n== Buildroot (packaging/buildroot/, a br2-external tree)\n'
 package buildroot buildroot "$br" "$work/versioned" "libbrisolt.so.1 $safec_soname libc.so.6"
+package buildroot buildroot-only-versioned "$br" "$work/only" "libbrisolt.so.1 $safec_soname libc.so.6"
 
-printf '\n== each recipe with its line for a libbrisolt staged only as libbrisolt.so.1 uncommented\n'
-# uncomment RECIPE COPY
-uncomment() {
-    sed 's/^# *\([A-Z_]* += -DBRISOLT_LIBRARY=\)/\1/' "$1" >"$2"
-    if cmp -s "$1" "$2"; then fail "$1: no commented line that sets BRISOLT_LIBRARY"; fi
-}
-uncomment "$ow" "$work/openwrt-only.mk"
-package openwrt openwrt-only "$work/openwrt-only.mk" "$work/only" "libbrisolt.so.1 $safec_soname libc.so.6"
-cp -r "$br" "$work/buildroot-only-tree"
-uncomment "$br/package/tarnel/tarnel.mk" "$work/buildroot-only-tree/package/tarnel/tarnel.mk"
-package buildroot buildroot-only "$work/buildroot-only-tree" "$work/only" "libbrisolt.so.1 $safec_soname libc.so.6"
-
-[ "$failures" -eq 0 ] || exit 1
+[ "$failures" -eq 0 ] || { printf '\n%d failures\n' "$failures"; exit 1; }
 printf '\npackaging: all checks passed\n'

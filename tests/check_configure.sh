@@ -10,6 +10,7 @@
 #   NAME=VALUE an environment variable for configure
 #   @STAGING@  in TEXT and the arguments, stands for WORK/staging
 set -u
+# shellcheck source=tests/checks.sh
 . "$(dirname "$0")/checks.sh"
 cmake=$1 source=$2 work=$3 want=$4
 shift 4

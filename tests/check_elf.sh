@@ -6,6 +6,7 @@
 #   sanitized: a sanitizer build, which also needs the sanitizers' runtimes
 #   safeclib-standin: linked against the test stand-in of safeclib
 set -u
+# shellcheck source=tests/checks.sh
 . "$(dirname "$0")/checks.sh"
 readelf=$1 nm=$2 tarnel=$3 exports=$4
 shift 4

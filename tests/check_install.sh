@@ -6,6 +6,7 @@
 # and built there first, as a project of its own.
 # usage: check_install.sh CMAKE READELF SCRATCH BUILD|SOURCE [FILE...]
 set -u
+# shellcheck source=tests/checks.sh
 . "$(dirname "$0")/checks.sh"
 cmake=$1 readelf=$2 scratch=$3 build=$4
 shift 4

@@ -4,6 +4,7 @@
 # and as received by the stand-in library, for the target's byte order.
 # usage: check_layout.sh BIG_ENDIAN|LITTLE_ENDIAN COMMAND...
 set -u
+# shellcheck source=tests/checks.sh
 . "$(dirname "$0")/checks.sh"
 order=$1
 shift

@@ -17,4 +17,5 @@ installed() { (cd "$1" && find . ! -type d | sort | tr '\n' ' ' | sed 's/ $//');
 
 # What tarnel's install puts, as installed prints it: the command and its
 # manual, and never a stand-in.
+# shellcheck disable=SC2034 # read by the scripts that source this
 tarnel_install='./usr/sbin/tarnel ./usr/share/man/man8/tarnel.8'
