@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: MIT
-// tarnel's options: the letters getopt reads, the usage that lists them, and
-// for each option what it reads and how it refuses its value.
+// tarnel's options: the letters getopt reads, and for each option what it
+// reads and how it refuses its value. usage.cpp prints the usage that lists
+// them.
 #include "options.h"
 
 #include "refusal.h"
-#include "usage.h"
 #include "values.h"
 
-#include <cstdio>
 #include <unistd.h>
 
 namespace {
@@ -15,19 +14,6 @@ namespace {
 // The leading '+' stops glibc from permuting arguments, so that reading ends
 // at the first word that is not an option, as on musl (which accepts the '+').
 constexpr const char option_letters[] = "+O:I:R:T:G:S:p:s:d:m:M";
-
-} // namespace
-
-// Exported by name: callers and checks on the device look it up.
-extern "C" [[gnu::visibility("default")]] int tarnel_print_usage(void)
-{
-    std::puts("Usage:  ");
-    return std::puts("tarnel  -O <operation -- ADD/MOD/DEL> -I <lan interface> -R <wan interface > "
-                     "-T <i4/i6> -G <Grp Addr> -S <Src Addr> -p <proto(udp:17)> -s <sport> "
-                     "-d <dport> -m<mac addr>");
-}
-
-namespace {
 
 // A word that an option's value may be, and the code it stands for.
 struct keyword {
