@@ -7,6 +7,7 @@
 #include "refusal.h"
 #include "values.h"
 
+#include <safe_mem_lib.h>
 #include <unistd.h>
 
 namespace {
@@ -153,6 +154,12 @@ read_status apply_option(int option, const char *value, reader &r)
 }
 
 } // namespace
+
+void clear_request(request &req)
+{
+    memset_s(&req.entry, sizeof req.entry, 0, sizeof req.entry);
+    req.operation = MCH_OP_ADD;
+}
 
 read_status read_request(int argc, char *argv[], request &req)
 {
