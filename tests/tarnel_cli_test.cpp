@@ -17,7 +17,7 @@ const std::string bad_operation = "\n Invalid Operation -- Please choose ADD/MOD
 std::string name_length_refusal(const char *interface)
 {
     return std::string("\n Invalid ") + interface + " -- Please give a name of at most " +
-           std::to_string(MCH_IFNAME_SIZE - 1) + " characters\n";
+           std::to_string(MCH_IFNAME_SIZE - 1) + " bytes\n";
 }
 
 const std::string bad_lan = name_length_refusal("LAN Interface (-I)");
@@ -71,6 +71,13 @@ constexpr char del[] = "fapi_mch_del_entry";
 const std::string letters = "abcdefghijklmnopqrstuvwxyz";
 const std::string longest_name = letters.substr(0, MCH_IFNAME_SIZE - 1);
 const std::string name_too_long = letters.substr(0, MCH_IFNAME_SIZE);
+// Half as many characters, each of two bytes in UTF-8 ("\u00e9").
+const std::string utf8_name_too_long = [] {
+    std::string name;
+    for (int i = 0; i < MCH_IFNAME_SIZE / 2; ++i)
+        name += "\xc3\xa9";
+    return name;
+}();
 
 void set_bytes(uint8_t *field, std::initializer_list<int> bytes)
 {
@@ -323,6 +330,7 @@ const unsent_case unsent_cases[] = {
     {"empty_operation", {"-O", ""}, bad_operation},
     {"lan_name_one_byte_too_long", {"-I", name_too_long}, bad_lan},
     {"wan_name_longer_than_the_field", {"-R", name_too_long + "uvw"}, bad_wan},
+    {"name_of_few_characters_but_too_many_bytes", {"-I", utf8_name_too_long}, bad_lan},
     {"v6_text_under_v4", {"-G", "ff05::2"}, bad_group_v4},
     {"v4_text_under_v6", {"-T", "i6", "-G", "239.1.1.1"}, bad_group_v6},
     {"octet_out_of_range", {"-S", "192.168.1.256"}, bad_source_v4},
