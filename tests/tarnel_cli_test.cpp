@@ -398,6 +398,7 @@ const unsent_case unsent_cases[] = {
      {"a\"b\\c\td\xc3\xa9"},
      bad_argument("a\\\"b\\\\c\\td\\xc3\\xa9")},
     {"name_with_control_bytes", {"-I", "-\x7f\x01"}, dash_lan("-\\x7f\\x01")},
+    {"argument_at_the_edges_of_printable_ascii", {"\x1f ~\x7f"}, bad_argument("\\x1f ~\\x7f")},
     {"long_argument_of_control_bytes", {std::string(300, '\x01')}, bad_argument([] {
          std::string escaped;
          for (int i = 0; i < 300; ++i)
