@@ -31,6 +31,11 @@ struct dispatch_case {
     int library_result;
 };
 
+void PrintTo(const dispatch_case &c, std::ostream *os)
+{
+    *os << c.operation << " to " << c.function << ", returning " << c.library_result;
+}
+
 class Dispatch : public testing::TestWithParam<dispatch_case> {};
 
 TEST_P(Dispatch, CallsOneOperationWithTheEntryAndReturnsItsResult)

@@ -473,39 +473,61 @@ INSTANTIATE_TEST_SUITE_P(Cases, SharedLog, testing::ValuesIn(ordering_cases),
                              return std::string(info.param.name);
                          });
 
-TEST(StandIn, DescribesEachRequestOnStandardError)
+// The stand-in's line for each request, on standard error.
+struct described_case {
+    const char *name;
+    std::vector<std::string> arguments;
+    std::string library_result;
+    int expected_status;
+    std::string expected_err;
+};
+
+void PrintTo(const described_case &c, std::ostream *os)
 {
-    const tarnel_outcome outcome = run_tarnel(typical_v4_arguments, {"", false});
-    EXPECT_EQ(outcome.exit_status, 0);
-    EXPECT_EQ(outcome.err, "libbrisolt stand-in: add lan \"br0\" wan \"eth0\" group 239.1.1.1 "
-                           "(IPv4) source 192.168.1.10 (IPv4) proto 17 sport 100 dport 200 mac "
-                           "01:00:5e:01:01:01 -> 0\n");
-    const tarnel_outcome v6 = run_tarnel({"-O", "DEL", "-T", "i6", "-G", "ff05::2"}, {"7", false});
-    EXPECT_EQ(v6.exit_status, 7);
-    EXPECT_EQ(v6.err, "libbrisolt stand-in: delete lan \"\" wan \"\" group ff05::2 (IPv6) source "
-                      "0.0.0.0 (IPv4) proto 0 sport 0 dport 0 mac 00:00:00:00:00:00 -> 7\n");
+    *os << c.name;
 }
 
-TEST(StandIn, ShowsAllSixteenBytesOfAnIPv4AddressReadOverAnIPv6One)
+const described_case described_cases[] = {
+    {"typical_add", typical_v4_arguments, "", 0,
+     "libbrisolt stand-in: add lan \"br0\" wan \"eth0\" group 239.1.1.1 (IPv4) source "
+     "192.168.1.10 (IPv4) proto 17 sport 100 dport 200 mac 01:00:5e:01:01:01 -> 0\n"},
+    {"v6_delete",
+     {"-O", "DEL", "-T", "i6", "-G", "ff05::2"},
+     "7",
+     7,
+     "libbrisolt stand-in: delete lan \"\" wan \"\" group ff05::2 (IPv6) source 0.0.0.0 (IPv4) "
+     "proto 0 sport 0 dport 0 mac 00:00:00:00:00:00 -> 7\n"},
+    // An IPv4 address read over an IPv6 one: all sixteen bytes are shown.
+    {"v4_over_v6_shows_all_sixteen_bytes",
+     {"-T", "i6", "-G", "ff05::2", "-T", "i4", "-G", "239.1.1.1"},
+     "",
+     0,
+     "libbrisolt stand-in: add lan \"\" wan \"\" group 239.1.1.1 (IPv4, addr "
+     "ef010101000000000000000000000002) source 0.0.0.0 (IPv4) proto 0 sport 0 dport 0 mac "
+     "00:00:00:00:00:00 -> 0\n"},
+    // Names are escaped, so that each request is one line.
+    {"names_escaped",
+     {"-I", "a\nb\"c\\", "-R", "\x1b[2J\t\xc3\xa9"},
+     "",
+     0,
+     "libbrisolt stand-in: add lan \"a\\nb\\\"c\\\\\" wan \"\\x1b[2J\\t\\xc3\\xa9\" group 0.0.0.0 "
+     "(IPv4) source 0.0.0.0 (IPv4) proto 0 sport 0 dport 0 mac 00:00:00:00:00:00 -> 0\n"},
+};
+
+class StandIn : public testing::TestWithParam<described_case> {};
+
+TEST_P(StandIn, DescribesEachRequestOnStandardError)
 {
-    const tarnel_outcome outcome =
-        run_tarnel({"-T", "i6", "-G", "ff05::2", "-T", "i4", "-G", "239.1.1.1"}, {"", false});
-    EXPECT_EQ(outcome.exit_status, 0);
-    EXPECT_EQ(outcome.err,
-              "libbrisolt stand-in: add lan \"\" wan \"\" group 239.1.1.1 (IPv4, addr "
-              "ef010101000000000000000000000002) source 0.0.0.0 (IPv4) proto 0 sport 0 "
-              "dport 0 mac 00:00:00:00:00:00 -> 0\n");
+    const described_case &c = GetParam();
+    const tarnel_outcome outcome = run_tarnel(c.arguments, {c.library_result, false});
+    EXPECT_EQ(outcome.exit_status, c.expected_status);
+    EXPECT_EQ(outcome.err, c.expected_err);
 }
 
-TEST(StandIn, EscapesNamesSoThatEachRequestIsOneLine)
-{
-    const tarnel_outcome outcome =
-        run_tarnel({"-I", "a\nb\"c\\", "-R", "\x1b[2J\t\xc3\xa9"}, {"", false});
-    EXPECT_EQ(outcome.exit_status, 0);
-    EXPECT_EQ(outcome.err, "libbrisolt stand-in: add lan \"a\\nb\\\"c\\\\\" wan "
-                           "\"\\x1b[2J\\t\\xc3\\xa9\" group 0.0.0.0 (IPv4) source 0.0.0.0 "
-                           "(IPv4) proto 0 sport 0 dport 0 mac 00:00:00:00:00:00 -> 0\n");
-}
+INSTANTIATE_TEST_SUITE_P(Requests, StandIn, testing::ValuesIn(described_cases),
+                         [](const testing::TestParamInfo<described_case> &info) {
+                             return std::string(info.param.name);
+                         });
 
 // A result that is not a whole decimal int must not become a success, and is
 // reported even when the stand-in is quiet.
