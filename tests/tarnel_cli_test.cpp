@@ -189,6 +189,8 @@ const sent_case sent_cases[] = {
      {"-T", "i6", "-T", "i", "-G", "ff05::2"},
      add,
      [](mch_entry &e) { set_ff05_2(e.grp_ip); }},
+    // -T writes nothing into the entry: an address no option set is IPv4 zeros.
+    {"kind_alone_leaves_the_addresses_ipv4_zeros", {"-T", "i6"}, add, nullptr},
     {"unknown_kind_keeps_the_kind_in_effect",
      {"-T", "i6", "-T", "bad", "-G", "ff05::2"},
      add,
@@ -385,6 +387,10 @@ const unsent_case unsent_cases[] = {
     {"kind_taken_from_the_next_option", {"-T", "-ODEL", "-I", "br0"}, dash_kind("-ODEL")},
     {"kind_taken_from_M", {"-T", "-M"}, dash_kind("-M")},
     {"kind_taken_from_double_dash", {"-T", "--"}, dash_kind("--")},
+    // The kind in effect stays, and decides the address's advice.
+    {"refused_kind_keeps_the_kind_in_effect",
+     {"-T", "i6", "-T", "-x", "-G", "239.1.1.1"},
+     dash_kind("-x") + bad_group_v6},
     {"joined_name_beginning_with_a_dash", {"-I--", "-R", "-"}, dash_lan("--") + dash_wan("-")},
     {"long_name_beginning_with_a_dash", {"-R", "-" + name_too_long}, dash_wan("-" + name_too_long)},
     // Reading stops at the first word, wherever the options after it are.
