@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-// tarnel's options: the letters getopt reads, the usage that lists them, and
-// for each option what it reads and how it refuses its value.
+// tarnel's options: the letters getopt reads, and for each option what it
+// reads and how it refuses its value. usage.cpp prints the usage that lists
+// them.
 #include "options.h"
 
 #include "refusal.h"
-#include "usage.h"
 #include "values.h"
 
-#include <cstdio>
+#include <safe_mem_lib.h>
 #include <unistd.h>
 
 namespace {
@@ -15,19 +15,6 @@ namespace {
 // The leading '+' stops glibc from permuting arguments, so that reading ends
 // at the first word that is not an option, as on musl (which accepts the '+').
 constexpr const char option_letters[] = "+O:I:R:T:G:S:p:s:d:m:M";
-
-} // namespace
-
-// Exported by name: callers and checks on the device look it up.
-extern "C" [[gnu::visibility("default")]] int tarnel_print_usage(void)
-{
-    std::puts("Usage:  ");
-    return std::puts("tarnel  -O <operation -- ADD/MOD/DEL> -I <lan interface> -R <wan interface > "
-                     "-T <i4/i6> -G <Grp Addr> -S <Src Addr> -p <proto(udp:17)> -s <sport> "
-                     "-d <dport> -m<mac addr>");
-}
-
-namespace {
 
 // A word that an option's value may be, and the code it stands for.
 struct keyword {
@@ -85,24 +72,9 @@ read_status read_port(const char *value, int32_t &port, const char *subject)
     return refuse_unless(read_int32(value, port), subject, "give a decimal number");
 }
 
-struct name_length_text {
-    char text[40];
-};
-
-// The advice for a name too long, "give a name of at most 19 characters": the
-// limit is the name field's size less its NUL.
-constexpr name_length_text make_name_length_advice()
-{
-    constexpr int longest = MCH_IFNAME_SIZE - 1;
-    static_assert(longest >= 10 && longest <= 99, "the advice has two digits for the limit");
-    name_length_text advice{"give a name of at most NN characters"};
-    const size_t tens = sizeof "give a name of at most " - 1;
-    advice.text[tens] = static_cast<char>('0' + longest / 10);
-    advice.text[tens + 1] = static_cast<char>('0' + longest % 10);
-    return advice;
-}
-
-constexpr name_length_text name_length_advice = make_name_length_advice();
+// Bytes, not characters: a name in UTF-8 is longer than it looks.
+constexpr const char name_length_advice[] = "give a name of at most 19 bytes";
+static_assert(MCH_IFNAME_SIZE - 1 == 19, "the advice names the field's size less its NUL");
 
 // No interface name begins with '-': such a value is the next option, taken
 // by getopt because this option's own value is missing.
@@ -111,7 +83,7 @@ read_status read_name(const char *value, char (&name)[MCH_IFNAME_SIZE], const ch
     if (*value == '-')
         return refuse(subject, value,
                       "give a name that does not begin with '-' (is the value missing?)");
-    return refuse_unless(read_ifname(value, name), subject, name_length_advice.text);
+    return refuse_unless(read_ifname(value, name), subject, name_length_advice);
 }
 
 struct reader {
@@ -167,6 +139,12 @@ read_status apply_option(int option, const char *value, reader &r)
 }
 
 } // namespace
+
+void clear_request(request &req)
+{
+    memset_s(&req.entry, sizeof req.entry, 0, sizeof req.entry);
+    req.operation = MCH_OP_ADD;
+}
 
 read_status read_request(int argc, char *argv[], request &req)
 {

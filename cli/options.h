@@ -16,10 +16,14 @@ enum class read_status {
     usage,   // the options cannot be read: the usage is to be shown
 };
 
-// Applies the options in command-line order to req, which the caller has set
-// to an add of a cleared entry. Option reading stops at the first argument that is
-// not an option, and at "--"; tarnel takes no operands, so any argument left
-// there refuses the run.
+// Sets req to what the command line starts from: an add of an entry cleared
+// to 100 zero bytes, its padding included.
+void clear_request(request &req);
+
+// Applies the options in command-line order to req, which clear_request has
+// set. Option reading stops at the first argument that is not an option, and
+// at "--"; tarnel takes no operands, so any argument left there refuses the
+// run.
 read_status read_request(int argc, char *argv[], request &req);
 
 #endif

@@ -11,7 +11,7 @@
 // these lines as tarnel has always printed them. The value is escaped so that
 // it stays on its line and cannot drive the terminal: printable ASCII as
 // itself; the quote, the backslash, newline and tab as \", \\, \n and \t; any
-// other byte as \xNN.
+// other byte as \xNN, two lower-case hex digits.
 void print_refusal(const char *subject, const char *value, const char *advice);
 
 #endif

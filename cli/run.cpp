@@ -5,8 +5,6 @@
 #include "options.h"
 #include "usage.h"
 
-#include <safe_mem_lib.h>
-
 namespace {
 
 // The parent sees only the low 8 bits of the exit value: a result that is
@@ -22,8 +20,7 @@ constexpr int exit_value(int result)
 int tarnel_run(int argc, char *argv[])
 {
     request req;
-    memset_s(&req.entry, sizeof req.entry, 0, sizeof req.entry);
-    req.operation = MCH_OP_ADD;
+    clear_request(req);
 
     switch (read_request(argc, argv, req)) {
     case read_status::taken:

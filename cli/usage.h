@@ -6,7 +6,8 @@
 extern "C" {
 #endif
 
-/* Prints the two usage lines; returns the result of the last puts. */
+/* Prints the two usage lines on standard output; returns the result of the
+ * last puts: non-negative when it was written, EOF on a write error. */
 int tarnel_print_usage(void);
 
 #ifdef __cplusplus

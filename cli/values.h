@@ -6,15 +6,18 @@
 
 #include <cstdint>
 
-// Readers for option values. Each returns false, and leaves its destination as
-// it was, when the text is not exactly a value of its kind.
+// Readers for option values. Each returns false when the text is not exactly a
+// value of its kind, and leaves its destination as it was. read_ifname alone
+// can also return false after it has cleared its field: if safeclib refuses
+// the copy.
 
 // An optional sign, then decimal digits, within 32 bits: nothing else, not
 // even a blank.
 bool read_int32(const char *text, int32_t &value);
 
 // At most MCH_IFNAME_SIZE - 1 bytes, stored NUL-terminated and zero-padded to
-// the field's end. A longer text is refused before the field is touched.
+// the field's end. A longer text is refused before the field is touched; a
+// text that fits clears the field first (values.cpp says why).
 bool read_ifname(const char *text, char (&name)[MCH_IFNAME_SIZE]);
 
 // An address of the given kind (MCH_IP_V4 or MCH_IP_V6); an IPv4 address writes

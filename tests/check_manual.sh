@@ -14,8 +14,8 @@ manual=$1 library_path=$2
 shift 2
 command -v mandoc >/dev/null || { echo "FAIL: mandoc is needed (Debian: mandoc)"; exit 1; }
 
-# Printed only by the exported function tarnel_invoke_fapi, for another
-# program's operation code; an in-process test checks its text.
+# Printed only by the exported function tarnel_invoke_fapi, for an operation
+# code from other code in tarnel's process; an in-process test checks its text.
 only_in_process=' Invalid Operation... '
 
 scratch=$(mktemp -d) || exit 1
@@ -32,8 +32,10 @@ lint=$(mandoc -Tlint -Wstyle "$manual" 2>&1)
 [ -z "$lint" ] || fail "mandoc -Tlint -Wstyle:
 $lint"
 
-# The entries: each ".It" of the DIAGNOSTICS list, one quoted argument, with
-# the roff escapes it may hold undone: \- is -, \e is \ and "" is ".
+# The entries: each ".It" of the DIAGNOSTICS list, one quoted argument that
+# holds the message between \(oq and \(cq, the quotes that show its blanks
+# when rendered, with the roff escapes it may hold undone: \- is -, \e is \
+# and "" is ".
 awk '
 function fail(why) { print "FAIL: " FILENAME ":" FNR ": " why ": " $0 > "/dev/stderr"; bad = 1 }
 /^\.Sh / { section = $2 }
@@ -41,9 +43,9 @@ section != "DIAGNOSTICS" { next }
 /^\.Bl -diag/ { list = 1; next }
 /^\.El/ { list = 0; next }
 !list || !/^\.It/ { next }
-!/^\.It ".*"$/ { fail("not one quoted argument"); next }
+!/^\.It "\\\(oq.*\\\(cq"$/ { fail("not one quoted argument between \\(oq and \\(cq"); next }
 {
-    quoted = substr($0, 6, length($0) - 6)
+    quoted = substr($0, 10, length($0) - 14)
     text = ""
     for (i = 1; i <= length(quoted); i++) {
         c = substr(quoted, i, 1)

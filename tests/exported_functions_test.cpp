@@ -10,8 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -27,6 +30,11 @@ struct dispatch_case {
     const char *function;
     int library_result;
 };
+
+void PrintTo(const dispatch_case &c, std::ostream *os)
+{
+    *os << c.operation << " to " << c.function << ", returning " << c.library_result;
+}
 
 class Dispatch : public testing::TestWithParam<dispatch_case> {};
 
@@ -51,11 +59,13 @@ TEST_P(Dispatch, CallsOneOperationWithTheEntryAndReturnsItsResult)
     EXPECT_EQ(std::memcmp(&entry, &before, sizeof before), 0);
 }
 
+// The codes are numbers of the exported interface, written as numbers here:
+// the names MCH_OP_* would follow a change of them.
 INSTANTIATE_TEST_SUITE_P(Codes, Dispatch,
-                         testing::Values(dispatch_case{MCH_OP_ADD, "fapi_mch_add_entry", 0},
-                                         dispatch_case{MCH_OP_MOD, "fapi_mch_update_entry", 5},
-                                         dispatch_case{MCH_OP_DEL, "fapi_mch_del_entry", -7},
-                                         dispatch_case{MCH_OP_ADD, "fapi_mch_add_entry", INT_MIN}));
+                         testing::Values(dispatch_case{0, "fapi_mch_add_entry", 0},
+                                         dispatch_case{1, "fapi_mch_update_entry", 5},
+                                         dispatch_case{2, "fapi_mch_del_entry", -7},
+                                         dispatch_case{0, "fapi_mch_add_entry", INT_MIN}));
 
 class UnknownOperation : public testing::TestWithParam<int> {};
 
@@ -80,6 +90,23 @@ TEST(Usage, PrintsTwoLines)
     const int result = tarnel_print_usage();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), usage_text);
     EXPECT_GE(result, 0);
+}
+
+// In a child process, whose standard output can be spoilt: onto /dev/full,
+// unbuffered, so that each puts writes at once, as under main's line
+// buffering, and fails.
+TEST(Usage, ReturnsEOFWhenTheLinesCannotBeWritten)
+{
+    EXPECT_EXIT(
+        {
+            std::fflush(stdout);
+            const int full = open("/dev/full", O_WRONLY);
+            if (full < 0 || dup2(full, STDOUT_FILENO) < 0)
+                _exit(2);
+            std::setvbuf(stdout, nullptr, _IONBF, 0);
+            _exit(tarnel_print_usage() == EOF ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 } // namespace

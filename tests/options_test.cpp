@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: MIT
-// read_request in-process, for what no run of the executable shows: a refused
-// value sends nothing, so only here can it be seen that it changed nothing.
-// The value readers keep their destinations themselves (values_test.cpp); the
-// operation is stored by the options, without a reader.
+// read_request and tarnel_run in-process, for what no run of the executable
+// shows: a refused value sends nothing, so only here can it be seen that it
+// changed nothing; and a new process's stack is zero, so only here can a byte
+// that the run leaves unset show. The value readers keep their destinations
+// themselves (values_test.cpp); the operation is stored by the options,
+// without a reader.
 
 #include "options.h"
+#include "recording_library.h"
+#include "run.h"
 
 #include <gtest/gtest.h>
 
@@ -42,10 +46,8 @@ TEST_P(RefusedValue, ChangesNothingInTheRequest)
     for (std::string &word : words)
         argv.push_back(word.data());
     argv.push_back(nullptr);
-    // As run.cpp starts it: an add of a cleared entry.
     request req;
-    std::memset(&req.entry, 0, sizeof req.entry);
-    req.operation = MCH_OP_ADD;
+    clear_request(req);
     request expected;
     std::memcpy(&expected, &req, sizeof req);
     expected.operation = c.operation;
@@ -64,5 +66,30 @@ INSTANTIATE_TEST_SUITE_P(Options, RefusedValue, testing::ValuesIn(refused_cases)
                          [](const testing::TestParamInfo<refused_case> &info) {
                              return std::string(info.param.rule);
                          });
+
+// Fills the stack below the caller with a pattern, where the next call's
+// frame will be.
+[[gnu::noinline]] void dirty_stack()
+{
+    volatile unsigned char junk[4096];
+    for (size_t i = 0; i < sizeof junk; ++i)
+        junk[i] = 0xa5;
+}
+
+TEST(Run, SendsTheEntryClearedToItsLastByteOnADirtyStack)
+{
+    char program[] = "tarnel";
+    char *argv[] = {program, nullptr};
+    reset_recording_library(0);
+    optind = 0;
+
+    dirty_stack();
+    EXPECT_EQ(tarnel_run(1, argv), 0);
+
+    ASSERT_EQ(recorded.call_count, 1);
+    EXPECT_STREQ(recorded.last.function, "fapi_mch_add_entry");
+    const auto *bytes = reinterpret_cast<const char *>(recorded.last.bytes);
+    EXPECT_EQ(std::string(bytes, sizeof recorded.last.bytes), std::string(sizeof(mch_entry), '\0'));
+}
 
 } // namespace

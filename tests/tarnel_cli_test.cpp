@@ -17,7 +17,7 @@ const std::string bad_operation = "\n Invalid Operation -- Please choose ADD/MOD
 std::string name_length_refusal(const char *interface)
 {
     return std::string("\n Invalid ") + interface + " -- Please give a name of at most " +
-           std::to_string(MCH_IFNAME_SIZE - 1) + " characters\n";
+           std::to_string(MCH_IFNAME_SIZE - 1) + " bytes\n";
 }
 
 const std::string bad_lan = name_length_refusal("LAN Interface (-I)");
@@ -71,6 +71,13 @@ constexpr char del[] = "fapi_mch_del_entry";
 const std::string letters = "abcdefghijklmnopqrstuvwxyz";
 const std::string longest_name = letters.substr(0, MCH_IFNAME_SIZE - 1);
 const std::string name_too_long = letters.substr(0, MCH_IFNAME_SIZE);
+// Half as many characters, each of two bytes in UTF-8 ("\u00e9").
+const std::string utf8_name_too_long = [] {
+    std::string name;
+    for (int i = 0; i < MCH_IFNAME_SIZE / 2; ++i)
+        name += "\xc3\xa9";
+    return name;
+}();
 
 void set_bytes(uint8_t *field, std::initializer_list<int> bytes)
 {
@@ -182,6 +189,8 @@ const sent_case sent_cases[] = {
      {"-T", "i6", "-T", "i", "-G", "ff05::2"},
      add,
      [](mch_entry &e) { set_ff05_2(e.grp_ip); }},
+    // -T writes nothing into the entry: an address no option set is IPv4 zeros.
+    {"kind_alone_leaves_the_addresses_ipv4_zeros", {"-T", "i6"}, add, nullptr},
     {"unknown_kind_keeps_the_kind_in_effect",
      {"-T", "i6", "-T", "bad", "-G", "ff05::2"},
      add,
@@ -323,6 +332,7 @@ const unsent_case unsent_cases[] = {
     {"empty_operation", {"-O", ""}, bad_operation},
     {"lan_name_one_byte_too_long", {"-I", name_too_long}, bad_lan},
     {"wan_name_longer_than_the_field", {"-R", name_too_long + "uvw"}, bad_wan},
+    {"name_of_few_characters_but_too_many_bytes", {"-I", utf8_name_too_long}, bad_lan},
     {"v6_text_under_v4", {"-G", "ff05::2"}, bad_group_v4},
     {"v4_text_under_v6", {"-T", "i6", "-G", "239.1.1.1"}, bad_group_v6},
     {"octet_out_of_range", {"-S", "192.168.1.256"}, bad_source_v4},
@@ -377,6 +387,10 @@ const unsent_case unsent_cases[] = {
     {"kind_taken_from_the_next_option", {"-T", "-ODEL", "-I", "br0"}, dash_kind("-ODEL")},
     {"kind_taken_from_M", {"-T", "-M"}, dash_kind("-M")},
     {"kind_taken_from_double_dash", {"-T", "--"}, dash_kind("--")},
+    // The kind in effect stays, and decides the address's advice.
+    {"refused_kind_keeps_the_kind_in_effect",
+     {"-T", "i6", "-T", "-x", "-G", "239.1.1.1"},
+     dash_kind("-x") + bad_group_v6},
     {"joined_name_beginning_with_a_dash", {"-I--", "-R", "-"}, dash_lan("--") + dash_wan("-")},
     {"long_name_beginning_with_a_dash", {"-R", "-" + name_too_long}, dash_wan("-" + name_too_long)},
     // Reading stops at the first word, wherever the options after it are.
@@ -390,6 +404,7 @@ const unsent_case unsent_cases[] = {
      {"a\"b\\c\td\xc3\xa9"},
      bad_argument("a\\\"b\\\\c\\td\\xc3\\xa9")},
     {"name_with_control_bytes", {"-I", "-\x7f\x01"}, dash_lan("-\\x7f\\x01")},
+    {"argument_at_the_edges_of_printable_ascii", {"\x1f ~\x7f"}, bad_argument("\\x1f ~\\x7f")},
     {"long_argument_of_control_bytes", {std::string(300, '\x01')}, bad_argument([] {
          std::string escaped;
          for (int i = 0; i < 300; ++i)
@@ -464,39 +479,61 @@ INSTANTIATE_TEST_SUITE_P(Cases, SharedLog, testing::ValuesIn(ordering_cases),
                              return std::string(info.param.name);
                          });
 
-TEST(StandIn, DescribesEachRequestOnStandardError)
+// The stand-in's line for each request, on standard error.
+struct described_case {
+    const char *name;
+    std::vector<std::string> arguments;
+    std::string library_result;
+    int expected_status;
+    std::string expected_err;
+};
+
+void PrintTo(const described_case &c, std::ostream *os)
 {
-    const tarnel_outcome outcome = run_tarnel(typical_v4_arguments, {"", false});
-    EXPECT_EQ(outcome.exit_status, 0);
-    EXPECT_EQ(outcome.err, "libbrisolt stand-in: add lan \"br0\" wan \"eth0\" group 239.1.1.1 "
-                           "(IPv4) source 192.168.1.10 (IPv4) proto 17 sport 100 dport 200 mac "
-                           "01:00:5e:01:01:01 -> 0\n");
-    const tarnel_outcome v6 = run_tarnel({"-O", "DEL", "-T", "i6", "-G", "ff05::2"}, {"7", false});
-    EXPECT_EQ(v6.exit_status, 7);
-    EXPECT_EQ(v6.err, "libbrisolt stand-in: delete lan \"\" wan \"\" group ff05::2 (IPv6) source "
-                      "0.0.0.0 (IPv4) proto 0 sport 0 dport 0 mac 00:00:00:00:00:00 -> 7\n");
+    *os << c.name;
 }
 
-TEST(StandIn, ShowsAllSixteenBytesOfAnIPv4AddressReadOverAnIPv6One)
+const described_case described_cases[] = {
+    {"typical_add", typical_v4_arguments, "", 0,
+     "libbrisolt stand-in: add lan \"br0\" wan \"eth0\" group 239.1.1.1 (IPv4) source "
+     "192.168.1.10 (IPv4) proto 17 sport 100 dport 200 mac 01:00:5e:01:01:01 -> 0\n"},
+    {"v6_delete",
+     {"-O", "DEL", "-T", "i6", "-G", "ff05::2"},
+     "7",
+     7,
+     "libbrisolt stand-in: delete lan \"\" wan \"\" group ff05::2 (IPv6) source 0.0.0.0 (IPv4) "
+     "proto 0 sport 0 dport 0 mac 00:00:00:00:00:00 -> 7\n"},
+    // An IPv4 address read over an IPv6 one: all sixteen bytes are shown.
+    {"v4_over_v6_shows_all_sixteen_bytes",
+     {"-T", "i6", "-G", "ff05::2", "-T", "i4", "-G", "239.1.1.1"},
+     "",
+     0,
+     "libbrisolt stand-in: add lan \"\" wan \"\" group 239.1.1.1 (IPv4, addr "
+     "ef010101000000000000000000000002) source 0.0.0.0 (IPv4) proto 0 sport 0 dport 0 mac "
+     "00:00:00:00:00:00 -> 0\n"},
+    // Names are escaped, so that each request is one line.
+    {"names_escaped",
+     {"-I", "a\nb\"c\\", "-R", "\x1b[2J\t\xc3\xa9"},
+     "",
+     0,
+     "libbrisolt stand-in: add lan \"a\\nb\\\"c\\\\\" wan \"\\x1b[2J\\t\\xc3\\xa9\" group 0.0.0.0 "
+     "(IPv4) source 0.0.0.0 (IPv4) proto 0 sport 0 dport 0 mac 00:00:00:00:00:00 -> 0\n"},
+};
+
+class StandIn : public testing::TestWithParam<described_case> {};
+
+TEST_P(StandIn, DescribesEachRequestOnStandardError)
 {
-    const tarnel_outcome outcome =
-        run_tarnel({"-T", "i6", "-G", "ff05::2", "-T", "i4", "-G", "239.1.1.1"}, {"", false});
-    EXPECT_EQ(outcome.exit_status, 0);
-    EXPECT_EQ(outcome.err,
-              "libbrisolt stand-in: add lan \"\" wan \"\" group 239.1.1.1 (IPv4, addr "
-              "ef010101000000000000000000000002) source 0.0.0.0 (IPv4) proto 0 sport 0 "
-              "dport 0 mac 00:00:00:00:00:00 -> 0\n");
+    const described_case &c = GetParam();
+    const tarnel_outcome outcome = run_tarnel(c.arguments, {c.library_result, false});
+    EXPECT_EQ(outcome.exit_status, c.expected_status);
+    EXPECT_EQ(outcome.err, c.expected_err);
 }
 
-TEST(StandIn, EscapesNamesSoThatEachRequestIsOneLine)
-{
-    const tarnel_outcome outcome =
-        run_tarnel({"-I", "a\nb\"c\\", "-R", "\x1b[2J\t\xc3\xa9"}, {"", false});
-    EXPECT_EQ(outcome.exit_status, 0);
-    EXPECT_EQ(outcome.err, "libbrisolt stand-in: add lan \"a\\nb\\\"c\\\\\" wan "
-                           "\"\\x1b[2J\\t\\xc3\\xa9\" group 0.0.0.0 (IPv4) source 0.0.0.0 "
-                           "(IPv4) proto 0 sport 0 dport 0 mac 00:00:00:00:00:00 -> 0\n");
-}
+INSTANTIATE_TEST_SUITE_P(Requests, StandIn, testing::ValuesIn(described_cases),
+                         [](const testing::TestParamInfo<described_case> &info) {
+                             return std::string(info.param.name);
+                         });
 
 // A result that is not a whole decimal int must not become a success, and is
 // reported even when the stand-in is quiet.

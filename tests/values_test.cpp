@@ -260,6 +260,10 @@ const mac_case mac_cases[] = {
      accepted,
      {0x00, 0x1a, 0x2b, 0x03, 0x04, 0x05},
      "groups of one digit, either case"},
+    {"ff:FF:9f:F9:99:00",
+     accepted,
+     {0xff, 0xff, 0x9f, 0xf9, 0x99, 0x00},
+     "the last digit of each range, 9, f and F"},
     {"1ff:0:0:0:0:0", refused, {}, "two digits a group at most"},
     {"001:2:3:4:5:6", refused, {}, "no third digit, not even a leading zero"},
     {"01:02:03:04:05", refused, {}, "six groups, not five"},
@@ -309,6 +313,15 @@ void PrintTo(const name_case &c, std::ostream *os)
 
 const std::string letters = "abcdefghijklmnopqrstuvwxyz";
 
+// count characters of two bytes each in UTF-8 ("\u00e9").
+std::string utf8(int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += "\xc3\xa9";
+    return text;
+}
+
 const name_case name_cases[] = {
     {"br0", accepted, "stored NUL-terminated and zero-padded to the field's end"},
     {"", accepted, "an empty name is stored as all zeros"},
@@ -316,6 +329,8 @@ const name_case name_cases[] = {
     {letters.substr(0, MCH_IFNAME_SIZE), refused,
      "a name one byte too long is refused before the field is touched"},
     {letters, refused, "a longer name is refused too"},
+    {utf8(MCH_IFNAME_SIZE / 2 - 1) + "a", accepted, "bytes are counted: 19 in 10 characters fit"},
+    {utf8(MCH_IFNAME_SIZE / 2), refused, "bytes are counted: 20 in 10 characters do not"},
 };
 
 class InterfaceName : public testing::TestWithParam<name_case> {};

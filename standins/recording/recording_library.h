@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
-#ifndef TARNEL_TESTS_RECORDING_LIBRARY_H
-#define TARNEL_TESTS_RECORDING_LIBRARY_H
+#ifndef TARNEL_STANDINS_RECORDING_LIBRARY_H
+#define TARNEL_STANDINS_RECORDING_LIBRARY_H
 
 #include "mch_entry.h"
 
-// In-process definitions of the library's three operations that record what
-// they receive, for code linked without libbrisolt. Allocates nothing.
+// A test double of libbrisolt, in-process: definitions of the library's three
+// operations that record what they receive, for the tests and the fuzzer,
+// which link tarnel's code without libbrisolt. Allocates nothing.
 struct recorded_call {
     const char *function;
     const mch_entry *address;
