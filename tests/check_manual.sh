@@ -9,6 +9,8 @@
 #   LIBRARY_PATH  the folders of the stand-ins tarnel loads
 #   COMMAND       tarnel, after a cross build's emulator and its arguments
 set -u
+# shellcheck source=tests/checks.sh
+. "$(dirname "$0")/checks.sh"
 [ $# -ge 3 ] || { echo "usage: check_manual.sh MANUAL LIBRARY_PATH COMMAND..." >&2; exit 2; }
 manual=$1 library_path=$2
 shift 2
@@ -22,11 +24,6 @@ scratch=$(mktemp -d) || exit 1
 trap 'rm -rf "$scratch"' EXIT
 entries=$scratch/entries printed=$scratch/printed out=$scratch/out
 : >"$printed"
-failed=0
-fail() {
-    echo "FAIL: $*"
-    failed=1
-}
 
 lint=$(mandoc -Tlint -Wstyle "$manual" 2>&1)
 [ -z "$lint" ] || fail "mandoc -Tlint -Wstyle:
@@ -130,5 +127,5 @@ while IFS= read -r entry; do
         fail "no command line printed the manual's entry: $entry"
 done <"$entries"
 
-[ "$failed" -eq 0 ] || exit 1
+[ "$failures" -eq 0 ] || exit 1
 echo "tarnel prints the manual's $(wc -l <"$entries" | tr -d ' ') messages as it shows them"
