@@ -1,7 +1,7 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Installs the Debian packages that a set of tasks needs, where any is missing.
-# usage: install-deps.sh build|test|cross|checks|package|bench|wheels ...
+# usage: install-deps.sh build|test|cross|checks|package|bench|wheels|musl-toolchain ...
 set -eu
 
 packages=
@@ -15,6 +15,9 @@ for set in "$@"; do
     package) packages="$packages git" ;; # the packaging check copies the checkout's files
     bench) packages="$packages valgrind binutils-mips-linux-gnu" ;;
     wheels) packages="$packages python3 python3-venv" ;; # other CMake releases, from their wheels
+    # scripts/musl-toolchain.sh: gcc from gcc-12-source, musl by apt-get source
+    # (dpkg-dev unpacks it), Debian's MIPS binutils, qemu for its test run.
+    musl-toolchain) packages="$packages gcc g++ make xz-utils dpkg-dev gcc-12-source libgmp-dev libmpfr-dev libmpc-dev binutils-mips-linux-gnu qemu-user-static" ;;
     *) echo "install-deps.sh: unknown set '$set'" >&2; exit 2 ;;
     esac
 done
