@@ -37,6 +37,7 @@ g++-c++23|standard=23 check=standard|code that C++23 refuses, or CMAKE_CXX_STAND
 clang++-c++20|sets="$sets checks" cc=clang cxx=clang++ standard=20 check=standard|the same with clang++
 clang++-c++23|sets="$sets checks" cc=clang cxx=clang++ standard=23 check=standard|the same with clang++
 mips|sets="build cross" type=MinSizeRel cross=debian safeclib=standin|byte-order and ABI faults: the whole suite on big-endian MIPS under qemu, with Debian'"'"'s glibc
+mips-musl|sets="build cross" type=MinSizeRel cross=musl safeclib=standin check=device-abi|faults that only the device'"'"'s ABI shows: the whole suite on big-endian MIPS32r2, soft-float, with musl and its loader, under qemu; a hard-float or FPU piece in anything built or linked in
 cmake-minimum|sets="$sets wheels" flags=-Werror check=declared-minimum wheel="cmake==$(tests_cmake_minimum).*"|a CMake feature newer than the declared minimums: tarnel alone under cmake_minimum_required'"'"'s CMake, the suite under the tests'"'"' minimum
 cmake-newest|sets="$sets wheels" wheel=cmake|a warning of the project'"'"'s own under the newest CMake'
 
@@ -113,10 +114,17 @@ if [ "$check" = declared-minimum ]; then
     cmake=$tests_cmake
 fi
 
-# The cross toolchain: its compilers' prefix and the target's root.
+# The cross toolchain: Debian's, or one for the device's ABI built from
+# Debian's sources (scripts/musl-toolchain.sh, once a machine), named by its
+# compilers' prefix and the target's root.
 toolchain=
 case $cross in
 debian) toolchain="-DCMAKE_TOOLCHAIN_FILE=$top/cmake/mips-cross.cmake" ;;
+musl)
+    root=$(sh scripts/musl-toolchain.sh | tail -n 1)
+    prefix=$root/bin/mips-linux-musl- sysroot=$root/mips-linux-musl
+    toolchain="-DCMAKE_TOOLCHAIN_FILE=$top/cmake/mips-cross.cmake -DTARNEL_CROSS_PREFIX=$prefix
+        -DTARNEL_CROSS_ROOT=$sysroot" ;;
 esac
 
 # As a builder gives them; CMake reads them at the first configure of a folder.
@@ -137,6 +145,28 @@ fi
 "$ctest" --test-dir "$build" --output-on-failure --no-tests=error --parallel "$(nproc)" \
     ${label:+-L "$label"} "$@"
 
+if [ "$check" = device-abi ]; then
+    # tarnel is loaded by musl's soft-float loader, needs no libstdc++ (the
+    # ELF check says so), and every ELF built here, and every object and
+    # archive of the toolchain's that goes into one, is o32 soft-float,
+    # without one FPU instruction.
+    interpreter=$("${prefix}readelf" -lW "$build/tarnel" | sed -n 's/.*interpreter: \(.*\)\]/\1/p')
+    [ "$interpreter" = /lib/ld-musl-mips-sf.so.1 ] ||
+        { echo "FAIL: tarnel's interpreter is '$interpreter', not /lib/ld-musl-mips-sf.so.1"; exit 1; }
+    echo "tarnel's interpreter: $interpreter"
+    built=$(find "$build" -type f \( -name '*.o' -o -name '*.a' -o -name '*.so' -o -perm -u+x \) \
+        ! -path '*/CMakeFiles/CMakeTmp/*' -exec sh -c 'head -c 4 "$1" | grep -q ELF' sh {} \; -print)
+    runtime=
+    for file in libgcc.a libgcc_eh.a libgcc_s.so.1 libc.so libstdc++.so.6 crt1.o Scrt1.o crti.o crtn.o \
+        crtbegin.o crtend.o crtbeginS.o crtendS.o; do
+        runtime="$runtime $("${prefix}gcc" -print-file-name=$file)"
+    done
+    # shellcheck disable=SC2086 # the lists are of paths without blanks
+    sh tests/check_float_abi.sh "${prefix}readelf" "${prefix}objdump" $built $runtime >"$build/float-abi.log" ||
+        { grep FAIL "$build/float-abi.log"; echo "FAIL: a piece that is not o32 soft-float"; exit 1; }
+    tail -n 1 "$build/float-abi.log"
+    exit 0
+fi
 [ "$check" = standard ] || exit 0
 # Every C++ source compiled as the standard asked for, or as the name of its
 # draft, which older compilers take (clang 14: c++2b).

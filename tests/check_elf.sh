@@ -50,6 +50,16 @@ defined=$("$readelf" --dyn-syms -W "$tarnel" |
         name = $8; sub(/@.*/, "", name); print $4, name }')
 exported=$(echo "$defined" | awk '$1 == "FUNC" { print $2 }' | sort | tr '\n' ' ')
 echo "exports: $exported"
+# musl's crti.o defines _init and _fini with default visibility, and on MIPS
+# every such function of an executable lands in its dynamic symbol table: any
+# musl build exports them, a firmware SDK's too. They are the C library's.
+case $("$readelf" -lW "$tarnel") in
+*"interpreter: /lib/ld-musl-"*)
+    exported=$(for symbol in $exported; do
+        case $symbol in _init | _fini) ;; *) printf '%s ' "$symbol" ;; esac
+    done)
+    echo "exports but musl's _init and _fini: $exported" ;;
+esac
 listed=$(sed -n 's/^[[:space:]]*\([A-Za-z_][A-Za-z0-9_]*\);$/\1/p' "$exports" | sort | tr '\n' ' ')
 [ -n "$listed" ] || fail "no function named in $exports"
 [ "$exported" = "$listed" ] || fail "exports '$exported', not those of $exports: '$listed'"
