@@ -66,3 +66,40 @@ echo "stripped size, big-endian MIPS32r2 executable (bytes)"
 mips-linux-gnu-size "$mips/tarnel.stripped" | sed 's/^/  /'
 echo "  file: $(wc -c <"$mips/tarnel.stripped") bytes"
 echo "  target: text under 8192"
+
+# The device's ABI (soft-float, musl): the instructions that qemu runs in
+# single-step mode, one logged trace each, from musl's loader on, for the
+# typical request and for the floor linked with the same libraries; and of
+# those, the ones in tarnel's own text. With musl every import is bound at
+# load, so each one's cost is in these counts.
+musl=build/mips-musl
+sh scripts/suite.sh mips-musl >/dev/null
+root=$(sh scripts/musl-toolchain.sh 2>/dev/null | tail -n 1)
+sysroot=$root/mips-linux-musl prefix=$root/bin/mips-linux-musl-
+libraries=$musl/standins/brisolt:$musl/standins/safeclib
+"${prefix}gcc" -Os -DNDEBUG bench/floor.c -o "$musl/floor" -Wl,--no-as-needed \
+    -L"$musl/standins/brisolt" -lbrisolt -L"$musl/standins/safeclib" -lsafec-standin
+trace=$musl/qemu-trace.log
+traced() {
+    env -i BRISOLT_STANDIN_QUIET=1 LD_LIBRARY_PATH="$libraries" qemu-mips-static -L "$sysroot" -singlestep \
+        -d exec,nochain -D "$trace" "$@" >/dev/null 2>&1 || true
+}
+# The guest address of each instruction run: the second field in brackets.
+addresses() { sed -n 's|^Trace [^[]*\[[0-9a-f]*/\([0-9a-f]*\)/.*|\1|p' "$trace"; }
+traced "$musl/floor"
+musl_floor=$(addresses | wc -l)
+# shellcheck disable=SC2086
+traced "$musl/tarnel" $typical
+musl_typical=$(addresses | wc -l)
+text=$("${prefix}readelf" -SW "$musl/tarnel" |
+    sed -n 's/.* \.text *PROGBITS *\([0-9a-f]*\) [0-9a-f]* \([0-9a-f]*\) .*/\1 \2/p')
+own=$(addresses | awk -v start="${text% *}" -v size="${text#* }" '
+    function value(hex, i, n) { n = 0; for (i = 1; i <= length(hex); i++)
+        n = n * 16 + index("0123456789abcdef", substr(hex, i, 1)) - 1; return n }
+    BEGIN { low = value(start); high = low + value(size) }
+    { pc = value($1); if (pc >= low && pc < high) n++ } END { print n + 0 }')
+echo
+echo "instructions per run (qemu, big-endian MIPS32r2, soft-float, musl, MinSizeRel)"
+printf '  %-36s %9d\n' "floor (empty main, same libraries)" "$musl_floor"
+printf '  %-36s %9d %9d above floor, %d in tarnel'"'"'s own text\n' "typical add request" "$musl_typical" \
+    $((musl_typical - musl_floor)) "$own"
