@@ -7,7 +7,7 @@
 #   root=$(sh scripts/musl-toolchain.sh | tail -n 1)
 # The last line of the standard output is the toolchain's root; progress goes
 # to the standard error, the build's output to a log beside the root, whose
-# tail is printed when a step fails.
+# tail is printed when a step fails. It installs what it needs (apt-get).
 #
 # Sources, pinned by name (see GCC_MAJOR for a newer gcc):
 #   gcc:  Debian's gcc-12-source, the tarball /usr/src/gcc-12/gcc-*-dfsg.tar.xz
@@ -32,8 +32,9 @@
 #   lib/gcc/mips-linux-musl/<gcc version>/  libgcc.a, libgcc_eh.a,
 #                       crtbegin*.o, crtend*.o
 #   .complete           written last: the toolchain is whole
-# A whole toolchain is left as it is. The build (~3.7 GB) runs in
-# build-<name>/ beside the root and is deleted once the root is whole.
+# A whole toolchain is left as it is. The build runs in build-<name>/ beside
+# the root and is deleted once the root is whole: about 2.1 GB at most, and
+# 400 s on 15 cores; the root takes 150 MB, its log (<name>.log) 11 MB.
 set -eu
 
 # A newer gcc: GCC_MAJOR=13 takes gcc-13-source and /usr/src/gcc-13/ (the
