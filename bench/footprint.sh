@@ -5,6 +5,8 @@
 # executable for the host and for big-endian MIPS.
 set -eu
 cd "$(dirname "$0")/.."
+# shellcheck source=tests/checks.sh
+. tests/checks.sh
 sh scripts/install-deps.sh build cross bench
 
 build=build/bench
@@ -53,7 +55,7 @@ echo
 echo "stripped size, x86_64 executable (bytes)"
 size "$stripped" | sed 's/^/  /'
 echo "  file: $(wc -c <"$stripped") bytes"
-echo "  NEEDED: $(readelf -d "$tarnel" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')"
+echo "  NEEDED: $(needed readelf "$tarnel" | tr '\n' ' ')"
 
 # MIPS: the linked executable as it goes on flash, stripped. It is linked
 # against the test stand-in of safeclib (Debian has no MIPS safeclib), which
