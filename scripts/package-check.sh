@@ -79,7 +79,8 @@ external() { value "$1/external.mk" "$2" "$3" "BR2_EXTERNAL_$(sed -n 's/^name: *
 # small-flash OpenWrt target's PKG_ASLR_PIE_NONE or Buildroot without
 # BR2_PIC_PIE leave it with the target's compilers, which this machine's must
 # be told.
-common="-DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE=-DNDEBUG -DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG
+# The compile commands are recorded, to be read after the build.
+common="-DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE=-DNDEBUG -DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG
     -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_FIND_ROOT_PATH_MODE_PROGRAM=NEVER
     -DCMAKE_FIND_ROOT_PATH_MODE_LIBRARY=ONLY -DCMAKE_FIND_ROOT_PATH_MODE_INCLUDE=ONLY"
 # openwrt MAKEFILE STAGING SOURCE BUILD [CMAKE-ARGUMENT...]: as include/cmake.mk
@@ -165,7 +166,14 @@ package() {
     if [ "$got" = "$want" ]; then echo "$name: needs $got"; else fail "$name: needs $got, not $want"; fi
     files=$(installed "$dest")
     [ "$files" = "$tarnel_install" ] || fail "$name: the install holds $files"
-    # The tree's hardening reaches the binary unchanged, and tarnel adds none.
+    # The tree's hardening reaches the binary unchanged, and tarnel adds none:
+    # its own sources compile with the tree's choices of PIE, stack protector
+    # and _FORTIFY_SOURCE alone.
+    choices='^-f(no-)?(PIE|PIC|pie|pic)$|stack-protector|_FORTIFY_SOURCE'
+    chosen=$(echo "$flags" | tr ' ' '\n' | grep -E "$choices" | sort -u | tr '\n' ' ')
+    compiled=$(grep '"command":' "$build/compile_commands.json" | grep -F -e "$src/cli/" -e "$src/entry/" |
+        tr ' ' '\n' | grep -E "$choices" | sort -u | tr '\n' ' ')
+    [ "$compiled" = "$chosen" ] || fail "$name: compiles with '$compiled', not the tree's choices alone: '$chosen'"
     readelf -d "$tarnel" | grep -Eq 'BIND_NOW|FLAGS.*NOW' || fail "$name: the tree's -z now was lost"
     readelf -lW "$tarnel" | grep -q GNU_RELRO || fail "$name: the tree's -z relro was lost"
     nm -D --undefined-only "$tarnel" | grep -q __stack_chk_fail || fail "$name: the tree's stack protector was lost"

@@ -38,7 +38,7 @@ clang++-c++20|sets="$sets checks" cc=clang cxx=clang++ standard=20 check=standar
 clang++-c++23|sets="$sets checks" cc=clang cxx=clang++ standard=23 check=standard|the same with clang++
 mips|sets="build cross" type=MinSizeRel cross=debian safeclib=standin|byte-order and ABI faults: the whole suite on big-endian MIPS under qemu, with Debian'"'"'s glibc
 mips-musl|sets="build cross" type=MinSizeRel cross=musl safeclib=standin check=device-abi|faults that only the device'"'"'s ABI shows: the whole suite on big-endian MIPS32r2, soft-float, with musl and its loader, under qemu; a hard-float or FPU piece in anything built or linked in
-cmake-minimum|sets="$sets wheels" flags=-Werror check=declared-minimum wheel="cmake==$(tests_cmake_minimum).*"|a CMake feature newer than the declared minimums: tarnel alone under cmake_minimum_required'"'"'s CMake, the suite under the tests'"'"' minimum
+cmake-minimum|sets="$sets wheels" flags=-Werror check=declared-minimum wheel="cmake==$(tests_cmake_minimum).*"|a CMake feature newer than the declared minimums: tarnel alone and the configure tests under cmake_minimum_required'"'"'s CMake, the suite under the tests'"'"' minimum
 cmake-newest|sets="$sets wheels" wheel=cmake|a warning of the project'"'"'s own under the newest CMake'
 
 usage="usage: suite.sh VARIANT [ctest arguments], suite.sh --list"
@@ -57,7 +57,7 @@ build=$top/build/$variant
 tests_cmake_minimum() { sed -n 's/^set(TARNEL_TESTS_CMAKE_MINIMUM \([0-9.]*\))$/\1/p' tests/CMakeLists.txt; }
 
 sets="build test" type=RelWithDebInfo cc='' cxx='' flags='' ldflags='' standard='' cross='' \
-    safeclib=system label='' check='' wheel=''
+    safeclib=system label='' check='' wheel='' arguments=''
 eval "$settings"
 
 # shellcheck disable=SC2086 # the sets are words
@@ -112,18 +112,20 @@ if [ "$check" = declared-minimum ]; then
         -DCMAKE_C_FLAGS=-Werror -DCMAKE_CXX_FLAGS=-Werror
     "$cmake" --build "$build/declared-minimum" --parallel "$(nproc)"
     cmake=$tests_cmake
+    # The configure tests, which reach what tarnel alone does not (the
+    # device's libbrisolt), under that CMake too.
+    arguments="-DTARNEL_CONFIGURE_CMAKE=$oldest/cmake"
 fi
 
 # The cross toolchain: Debian's, or one for the device's ABI built from
 # Debian's sources (scripts/musl-toolchain.sh, once a machine), named by its
 # compilers' prefix and the target's root.
-toolchain=
 case $cross in
-debian) toolchain="-DCMAKE_TOOLCHAIN_FILE=$top/cmake/mips-cross.cmake" ;;
+debian) arguments="-DCMAKE_TOOLCHAIN_FILE=$top/cmake/mips-cross.cmake" ;;
 musl)
     root=$(sh scripts/musl-toolchain.sh | tail -n 1)
     prefix=$root/bin/mips-linux-musl- sysroot=$root/mips-linux-musl
-    toolchain="-DCMAKE_TOOLCHAIN_FILE=$top/cmake/mips-cross.cmake -DTARNEL_CROSS_PREFIX=$prefix
+    arguments="-DCMAKE_TOOLCHAIN_FILE=$top/cmake/mips-cross.cmake -DTARNEL_CROSS_PREFIX=$prefix
         -DTARNEL_CROSS_ROOT=$sysroot" ;;
 esac
 
@@ -132,10 +134,10 @@ esac
 [ -z "$flags" ] || export CFLAGS="$flags" CXXFLAGS="$flags"
 [ -z "$ldflags" ] || export LDFLAGS="$ldflags"
 
-# shellcheck disable=SC2086 # the toolchain's settings are words
+# shellcheck disable=SC2086 # the variant's CMake arguments are words
 configure "$build/configure.log" -S . -B "$build" -DCMAKE_BUILD_TYPE=$type $werror \
     -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DTARNEL_BRISOLT=standin -DTARNEL_SAFECLIB=$safeclib \
-    $toolchain ${standard:+"-DCMAKE_CXX_STANDARD=$standard"}
+    $arguments ${standard:+"-DCMAKE_CXX_STANDARD=$standard"}
 "$cmake" --build "$build" --parallel "$(nproc)"
 if [ -n "$cross" ]; then # the target's processor and byte order
     kind=$(file -b "$build/tarnel")

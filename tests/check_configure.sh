@@ -50,7 +50,12 @@ env $environment "$cmake" -S "$source" -B "$work/build" -DBUILD_TESTING=OFF "$@"
     >"$work/configure.log" 2>&1 </dev/null || got=error
 # CMake breaks and indents a message's lines.
 said=$(tr '\n' ' ' <"$work/configure.log" | tr -s ' ')
-if [ "$got" != "$want" ]; then
+# A case ends by its message alone, not by an error of CMake's on the way, as
+# an older CMake gives for a command it lacks.
+others=$(grep '^CMake Error' "$work/configure.log" | grep -v ' (message):$')
+if [ -n "$others" ]; then
+    fail "configure met other errors: $others"
+elif [ "$got" != "$want" ]; then
     fail "configure ended $got, not $want"
 elif ! echo "$said" | grep -qF -- "$text"; then
     fail "configure did not say: $text"

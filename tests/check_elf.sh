@@ -50,9 +50,9 @@ defined=$("$readelf" --dyn-syms -W "$tarnel" |
         name = $8; sub(/@.*/, "", name); print $4, name }')
 exported=$(echo "$defined" | awk '$1 == "FUNC" { print $2 }' | sort | tr '\n' ' ')
 echo "exports: $exported"
-# musl's crti.o defines _init and _fini with default visibility, and on MIPS
-# every such function of an executable lands in its dynamic symbol table: any
-# musl build exports them, a firmware SDK's too. They are the C library's.
+# musl's crti.o defines _init and _fini as global functions of default
+# visibility, and on MIPS the linker puts them in the dynamic symbol table:
+# any musl build exports them, a firmware SDK's too. They are the C library's.
 case $("$readelf" -lW "$tarnel") in
 *"interpreter: /lib/ld-musl-"*)
     exported=$(for symbol in $exported; do
@@ -63,6 +63,10 @@ esac
 listed=$(sed -n 's/^[[:space:]]*\([A-Za-z_][A-Za-z0-9_]*\);$/\1/p' "$exports" | sort | tr '\n' ' ')
 [ -n "$listed" ] || fail "no function named in $exports"
 [ "$exported" = "$listed" ] || fail "exports '$exported', not those of $exports: '$listed'"
+# What callers and checks on the device look up by name, whatever the list says.
+for symbol in main tarnel_invoke_fapi tarnel_print_usage; do
+    case " $exported " in *" $symbol "*) ;; *) fail "does not export $symbol" ;; esac
+done
 copied=$("$readelf" -rW "$tarnel" | awk '$3 ~ /_COPY$/ { sub(/@.*/, "", $5); print $5 }')
 for symbol in $(echo "$defined" | awk '$1 != "FUNC" { print $2 }'); do
     case $symbol in
