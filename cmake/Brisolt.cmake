@@ -53,6 +53,7 @@ if(NOT TARNEL_BRISOLT STREQUAL "standin")
         if(_tarnel_count GREATER 1)
             list(SORT _tarnel_majors)
             string(REPLACE ";" ", " _tarnel_majors "${_tarnel_majors}")
+            unset(BRISOLT_LIBRARY CACHE) # so that configuring again stops here too
             message(FATAL_ERROR
                 "TARNEL_BRISOLT=${TARNEL_BRISOLT}: ${_tarnel_brisolt_folder} holds no "
                 "libbrisolt.so but several versions (${_tarnel_majors}). Stage the link "
@@ -84,39 +85,52 @@ if(BRISOLT_LIBRARY AND NOT TARNEL_BRISOLT STREQUAL "standin")
     endif()
     add_library(tarnel::brisolt ALIAS tarnel_device_brisolt)
     set(TARNEL_LINKS_STANDIN OFF)
-elseif(TARNEL_BRISOLT STREQUAL "device")
-    set(_tarnel_where "the compiler's library directories (${CMAKE_C_IMPLICIT_LINK_DIRECTORIES})")
-    if(CMAKE_SYSROOT)
-        string(APPEND _tarnel_where ", the sysroot ${CMAKE_SYSROOT}")
-    endif()
-    if(CMAKE_FIND_ROOT_PATH)
-        string(APPEND _tarnel_where ", below CMAKE_FIND_ROOT_PATH (${CMAKE_FIND_ROOT_PATH})")
-    endif()
-    if(CMAKE_PREFIX_PATH OR CMAKE_LIBRARY_PATH)
-        string(APPEND _tarnel_where ", CMAKE_PREFIX_PATH (${CMAKE_PREFIX_PATH}) and "
-                                    "CMAKE_LIBRARY_PATH (${CMAKE_LIBRARY_PATH})")
-    endif()
-    if(NOT CMAKE_CROSSCOMPILING)
-        string(APPEND _tarnel_where " and this machine's system library directories")
-    endif()
-    set(_tarnel_static_found)
-    find_library(_tarnel_static_brisolt NAMES libbrisolt.a)
-    if(_tarnel_static_brisolt)
-        set(_tarnel_static_found
-            " Only the static ${_tarnel_static_brisolt} is there, which is refused: it would be "
-            "linked into tarnel, and the device's libbrisolt never loaded. The firmware's "
-            "libbrisolt package must stage the shared library.")
-        string(CONCAT _tarnel_static_found ${_tarnel_static_found})
-    endif()
-    unset(_tarnel_static_brisolt CACHE)
-    message(FATAL_ERROR
-        "TARNEL_BRISOLT=device: the device's libbrisolt.so was not found. Looked in "
-        "${_tarnel_where}.${_tarnel_static_found}\n"
-        "Point at it with -DBRISOLT_LIBRARY=/path/to/libbrisolt.so, or build against the "
-        "development stand-in with -DTARNEL_BRISOLT=standin (never for a device).")
 else()
-    if(TARNEL_BRISOLT STREQUAL "auto")
-        message(STATUS "libbrisolt: the device's was not found; linking the development stand-in")
+    # Not found. A static libbrisolt.a there is said to be refused.
+    set(_tarnel_static_found)
+    if(NOT TARNEL_BRISOLT STREQUAL "standin")
+        find_library(_tarnel_static_brisolt NAMES libbrisolt.a)
+        if(_tarnel_static_brisolt)
+            set(_tarnel_static_found "Only the static ${_tarnel_static_brisolt} is there, which is "
+                                     "refused: it would be linked into tarnel, and the device's "
+                                     "libbrisolt never loaded.")
+            string(CONCAT _tarnel_static_found ${_tarnel_static_found})
+        endif()
+        unset(_tarnel_static_brisolt CACHE)
+    endif()
+    if(TARNEL_BRISOLT STREQUAL "device")
+        set(_tarnel_where)
+        foreach(_tarnel_folders CMAKE_LIBRARY_PATH CMAKE_PREFIX_PATH CMAKE_C_IMPLICIT_LINK_DIRECTORIES)
+            if(${_tarnel_folders})
+                string(REPLACE ";" ", " _tarnel_list "${${_tarnel_folders}}")
+                string(APPEND _tarnel_where " ${_tarnel_folders} (${_tarnel_list}),")
+            endif()
+        endforeach()
+        set(_tarnel_roots ${CMAKE_SYSROOT} ${CMAKE_FIND_ROOT_PATH})
+        if(_tarnel_roots)
+            string(REPLACE ";" ", " _tarnel_roots "${_tarnel_roots}")
+            string(APPEND _tarnel_where
+                   " below the find roots (${_tarnel_roots}) as CMake's find modes say,")
+        endif()
+        if(NOT CMAKE_CROSSCOMPILING)
+            string(APPEND _tarnel_where " this machine's system library folders,")
+        endif()
+        string(REGEX REPLACE ",$" "." _tarnel_where "${_tarnel_where}")
+        if(_tarnel_static_found)
+            string(APPEND _tarnel_static_found
+                " The firmware's libbrisolt package must stage the shared library.")
+        endif()
+        message(FATAL_ERROR
+            "TARNEL_BRISOLT=device: the device's libbrisolt.so was not found, nor one "
+            "libbrisolt.so.<N> (0 to 9) alone. Looked in${_tarnel_where} ${_tarnel_static_found}\n"
+            "Point at it with -DBRISOLT_LIBRARY=/path/to/libbrisolt.so, or build against the "
+            "development stand-in with -DTARNEL_BRISOLT=standin (never for a device).")
+    elseif(TARNEL_BRISOLT STREQUAL "auto")
+        if(_tarnel_static_found)
+            set(_tarnel_static_found " (${_tarnel_static_found})")
+        endif()
+        message(STATUS "libbrisolt: the device's was not found${_tarnel_static_found}; linking the "
+                       "development stand-in")
     else()
         message(STATUS "libbrisolt: the development stand-in")
     endif()

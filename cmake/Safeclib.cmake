@@ -30,11 +30,13 @@ if(TARNEL_SAFECLIB STREQUAL "standin")
 else()
     # Newer releases (Debian's, Buildroot's) install libsafec.pc; older ones
     # safec-<API version>.pc.
+    set(_tarnel_safec_names libsafec safec-3.7 safec-3.6 safec-3.5 safec-3.4 safec-3.3 safec-3.2)
     find_package(PkgConfig)
-    if(PKG_CONFIG_FOUND)
-        pkg_search_module(SAFEC IMPORTED_TARGET GLOBAL
-                          libsafec safec-3.7 safec-3.6 safec-3.5 safec-3.4 safec-3.3 safec-3.2)
+    if(NOT PKG_CONFIG_FOUND)
+        message(FATAL_ERROR "safeclib is found with pkg-config, which was not found: install it "
+                            "(Debian: pkg-config), or name it with -DPKG_CONFIG_EXECUTABLE=")
     endif()
+    pkg_search_module(SAFEC IMPORTED_TARGET GLOBAL ${_tarnel_safec_names})
     if(NOT SAFEC_FOUND)
         set(_tarnel_pc_where "PKG_CONFIG_LIBDIR=$ENV{PKG_CONFIG_LIBDIR}")
         if(NOT DEFINED ENV{PKG_CONFIG_LIBDIR})
@@ -44,16 +46,15 @@ else()
             string(APPEND _tarnel_pc_where ", PKG_CONFIG_PATH=$ENV{PKG_CONFIG_PATH}")
         endif()
         if(DEFINED ENV{PKG_CONFIG_SYSROOT_DIR})
-            string(APPEND _tarnel_pc_where ", PKG_CONFIG_SYSROOT_DIR=$ENV{PKG_CONFIG_SYSROOT_DIR}")
+            string(APPEND _tarnel_pc_where " (with PKG_CONFIG_SYSROOT_DIR=$ENV{PKG_CONFIG_SYSROOT_DIR})")
         endif()
-        if(NOT PKG_CONFIG_FOUND)
-            set(_tarnel_pc_where "nowhere: pkg-config was not found")
-        endif()
+        string(REPLACE ";" ", " _tarnel_safec_names "${_tarnel_safec_names}")
         message(FATAL_ERROR
             "safeclib was not found under either of its pkg-config names, libsafec or "
-            "safec-<version> (such as safec-3.3). Looked in ${_tarnel_pc_where}.\n"
+            "safec-<version> (such as safec-3.3): looked for ${_tarnel_safec_names} in "
+            "${_tarnel_pc_where}.\n"
             "Install it for the target (Debian: libsafec-dev), or point PKG_CONFIG_LIBDIR at the "
-            "folder that holds its libsafec.pc or safec-<version>.pc.")
+            "folder that holds its .pc file.")
     endif()
     message(STATUS "safeclib: pkg-config module ${SAFEC_MODULE_NAME}, ${SAFEC_LINK_LIBRARIES}")
 endif()

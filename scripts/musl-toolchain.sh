@@ -65,7 +65,9 @@ musl_version() {
 musl_version=$(musl_version)
 if [ -z "$musl_version" ]; then
     say "the package lists know no musl: apt-get update"
-    apt-get update -q >&2
+    sudo=
+    [ "$(id -u)" -eq 0 ] || sudo=sudo
+    $sudo apt-get update -q >&2
     musl_version=$(musl_version)
 fi
 [ -n "$musl_version" ] || { say "no package musl in the machine's package lists"; exit 1; }

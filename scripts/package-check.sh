@@ -12,6 +12,9 @@
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/install-deps.sh build test package
+# Each recipe builds a copy of the files that git knows.
+git rev-parse --is-inside-work-tree >/dev/null 2>&1 ||
+    { echo "package-check.sh: $PWD is not a git checkout, whose files it copies" >&2; exit 2; }
 # shellcheck source=tests/checks.sh
 . tests/checks.sh
 top=$PWD work=$top/build/package ow=$top/packaging/openwrt/tarnel/Makefile br=$top/packaging/buildroot

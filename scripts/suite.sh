@@ -27,7 +27,7 @@ memcheck="valgrind --quiet --error-exitcode=99 --track-origins=yes"
 # toolchain, the safeclib it links, the ctest label it runs, the check after
 # the run, the CMake (a release of PyPI's cmake wheel, where not the
 # machine's), and the environment of the build and the tests.
-variants='plain||the whole suite: messages, exit statuses and the 100 bytes sent; the ELF, install, configure, layout and release checks
+variants='plain||the whole suite: messages, exit statuses and the 100 bytes sent; the manual, the safeclib stand-in, the ELF, install, configure, layout and release checks
 sanitize|flags=$sanitizers ldflags=$sanitizers; export ASAN_OPTIONS=$asan UBSAN_OPTIONS=print_stacktrace=1|memory errors and undefined behaviour, with AddressSanitizer and UndefinedBehaviorSanitizer
 valgrind|sets="$sets checks" label=end_to_end; export TARNEL_TEST_WRAPPER="$memcheck"|memory errors of the executable as it runs: every end-to-end run under memcheck
 lto|flags=$lto|exports lost or added, or a C++ runtime needed, under a distribution'"'"'s -O2 -flto

@@ -44,21 +44,25 @@ for argument in "$@"; do
     shift
 done
 
-got=ok
-# shellcheck disable=SC2086 # the environment's words are NAME=VALUE
-env $environment "$cmake" -S "$source" -B "$work/build" -DBUILD_TESTING=OFF "$@" \
-    >"$work/configure.log" 2>&1 </dev/null || got=error
-# CMake breaks and indents a message's lines.
-said=$(tr '\n' ' ' <"$work/configure.log" | tr -s ' ')
-# A case ends by its message alone, not by an error of CMake's on the way, as
-# an older CMake gives for a command it lacks.
-others=$(grep '^CMake Error' "$work/configure.log" | grep -v ' (message):$')
-if [ -n "$others" ]; then
-    fail "configure met other errors: $others"
-elif [ "$got" != "$want" ]; then
-    fail "configure ended $got, not $want"
-elif ! echo "$said" | grep -qF -- "$text"; then
-    fail "configure did not say: $text"
-fi
-[ "$failures" -eq 0 ] || { tail -n 30 "$work/configure.log"; exit 1; }
-echo "configure ended $got, saying: $text"
+# Configured twice, as a tree's rebuild or a builder's second look does: the
+# second time, with the first one's cache, must end and say the same.
+for time in first again; do
+    log=$work/configure-$time.log got=ok
+    # shellcheck disable=SC2086 # the environment's words are NAME=VALUE
+    env $environment "$cmake" -S "$source" -B "$work/build" -DBUILD_TESTING=OFF "$@" \
+        >"$log" 2>&1 </dev/null || got=error
+    # CMake breaks and indents a message's lines.
+    said=$(tr '\n' ' ' <"$log" | tr -s ' ')
+    # A case ends by its message alone, not by an error of CMake's on the way,
+    # as an older CMake gives for a command it lacks.
+    others=$(grep '^CMake Error' "$log" | grep -v ' (message):$')
+    if [ -n "$others" ]; then
+        fail "configure ($time) met other errors: $others"
+    elif [ "$got" != "$want" ]; then
+        fail "configure ($time) ended $got, not $want"
+    elif ! echo "$said" | grep -qF -- "$text"; then
+        fail "configure ($time) did not say: $text"
+    fi
+    [ "$failures" -eq 0 ] || { tail -n 30 "$log"; exit 1; }
+done
+echo "configure ended $got, twice, saying: $text"

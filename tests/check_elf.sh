@@ -20,7 +20,7 @@ for word in "$@"; do
 done
 
 needed=$(needed "$readelf" "$tarnel")
-echo "NEEDED: $(echo $needed)"
+echo "NEEDED: $(echo "$needed" | tr '\n' ' ')"
 for lib in $needed; do
     case $lib in
     # A library needed by a path of the build machine is not found on the
