@@ -91,10 +91,9 @@ else()
     if(NOT TARNEL_BRISOLT STREQUAL "standin")
         find_library(_tarnel_static_brisolt NAMES libbrisolt.a)
         if(_tarnel_static_brisolt)
-            set(_tarnel_static_found "Only the static ${_tarnel_static_brisolt} is there, which is "
-                                     "refused: it would be linked into tarnel, and the device's "
-                                     "libbrisolt never loaded.")
-            string(CONCAT _tarnel_static_found ${_tarnel_static_found})
+            string(CONCAT _tarnel_static_found
+                   "Only the static ${_tarnel_static_brisolt} is there, which is refused: it would "
+                   "be linked into tarnel, and the device's libbrisolt never loaded.")
         endif()
         unset(_tarnel_static_brisolt CACHE)
     endif()

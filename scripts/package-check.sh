@@ -136,6 +136,12 @@ covers() {
     done
 }
 
+# choices: of the words read, those that choose PIE, a stack protector or
+# _FORTIFY_SOURCE, sorted, on one line.
+choices() {
+    tr ' ' '\n' | grep -E '^-f(no-)?(PIE|PIC|pie|pic)$|stack-protector|_FORTIFY_SOURCE' | sort -u | tr '\n' ' '
+}
+
 # package openwrt|buildroot NAME RECIPE STAGING EXPECTED-NEEDED: the recipe
 # built from a copy of this checkout as it is now, edits included; checked are
 # the libraries needed and by which names, the dependencies that bring them,
@@ -172,10 +178,9 @@ package() {
     # The tree's hardening reaches the binary unchanged, and tarnel adds none:
     # its own sources compile with the tree's choices of PIE, stack protector
     # and _FORTIFY_SOURCE alone.
-    choices='^-f(no-)?(PIE|PIC|pie|pic)$|stack-protector|_FORTIFY_SOURCE'
-    chosen=$(echo "$flags" | tr ' ' '\n' | grep -E "$choices" | sort -u | tr '\n' ' ')
+    chosen=$(echo "$flags" | choices)
     compiled=$(grep '"command":' "$build/compile_commands.json" | grep -F -e "$src/cli/" -e "$src/entry/" |
-        tr ' ' '\n' | grep -E "$choices" | sort -u | tr '\n' ' ')
+        choices)
     [ "$compiled" = "$chosen" ] || fail "$name: compiles with '$compiled', not the tree's choices alone: '$chosen'"
     readelf -d "$tarnel" | grep -Eq 'BIND_NOW|FLAGS.*NOW' || fail "$name: the tree's -z now was lost"
     readelf -lW "$tarnel" | grep -q GNU_RELRO || fail "$name: the tree's -z relro was lost"

@@ -15,7 +15,8 @@ set -u
 cmake=$1 source=$2 work=$3 want=$4
 shift 4
 staging=$work/staging
-text=$(echo "$1" | sed "s|@STAGING@|$staging|g")
+staged() { echo "$1" | sed "s|@STAGING@|$staging|g"; }
+text=$(staged "$1")
 shift
 rm -rf "$work"
 mkdir -p "$staging/usr/lib/pkgconfig"
@@ -35,12 +36,12 @@ environment=
 while [ $# -gt 0 ]; do
     case $1 in
     -*) break ;;
-    *=*) environment="$environment $(echo "$1" | sed "s|@STAGING@|$staging|g")"; shift ;;
+    *=*) environment="$environment $(staged "$1")"; shift ;;
     *) break ;;
     esac
 done
 for argument in "$@"; do
-    set -- "$@" "$(echo "$argument" | sed "s|@STAGING@|$staging|g")"
+    set -- "$@" "$(staged "$argument")"
     shift
 done
 

@@ -16,14 +16,15 @@
 # Prints a FAIL line for each broken rule, and exits 1 after any.
 set -u
 [ $# -ge 3 ] || { echo "usage: check_float_abi.sh READELF OBJDUMP FILE..." >&2; exit 2; }
+# shellcheck source=tests/checks.sh
+. "$(dirname "$0")/checks.sh"
 readelf=$1 objdump=$2
 shift 2
-failures=0 objects=0
+objects=0
 
 for file in "$@"; do
     if [ ! -f "$file" ]; then
-        echo "FAIL: $file: no such file"
-        failures=$((failures + 1))
+        fail "$file: no such file"
         continue
     fi
     # An archive without members (musl's libm.a, libpthread.a, ...) holds
@@ -66,10 +67,7 @@ for file in "$@"; do
     count=$(echo "$report" | sed -n 's/^objects //p')
     echo "$report" | grep '^FAIL: '
     n=${count% *} bad=${count#* }
-    if [ "${n:-0}" -eq 0 ]; then
-        echo "FAIL: $file: readelf found no ELF object in it"
-        failures=$((failures + 1))
-    fi
+    [ "${n:-0}" -ne 0 ] || fail "$file: readelf found no ELF object in it"
     objects=$((objects + ${n:-0}))
     failures=$((failures + ${bad:-0}))
 
