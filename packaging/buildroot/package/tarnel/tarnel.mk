@@ -18,4 +18,12 @@ TARNEL_LICENSE_FILES = LICENSE
 TARNEL_DEPENDENCIES = safeclib libbrisolt
 TARNEL_CONF_OPTS = -DTARNEL_BRISOLT=device
 
+# Named in the firmware's defconfig, it holds whatever the order of the trees
+# in BR2_EXTERNAL; a TARNEL_CONF_OPTS += in an external.mk read before this
+# file would be overwritten.
+TARNEL_BRISOLT_LIBRARY = $(call qstrip,$(BR2_PACKAGE_TARNEL_BRISOLT_LIBRARY))
+ifneq ($(TARNEL_BRISOLT_LIBRARY),)
+TARNEL_CONF_OPTS += -DBRISOLT_LIBRARY=$(TARNEL_BRISOLT_LIBRARY)
+endif
+
 $(eval $(cmake-package))
