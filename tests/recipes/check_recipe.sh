@@ -124,7 +124,10 @@ check() {
         tarnel=$src/ipkg-install/usr/sbin/tarnel
         ;;
     buildroot)
+        # A checkout's own build folder, which a local tree's copy leaves out.
+        mkdir -p "$src/build/plain" && : >"$src/build/plain/CMakeCache.txt"
         buildroot tarnel >"$log" 2>&1 || { fail "the build failed"; return; }
+        [ ! -e "$work/build/tarnel-custom/build" ] || fail "the checkout's build/ came into the build"
         tarnel=$work/target/usr/sbin/tarnel
         ;;
     esac

@@ -16,6 +16,9 @@ TARNEL_SITE_METHOD = git
 TARNEL_LICENSE = MIT
 TARNEL_LICENSE_FILES = LICENSE
 TARNEL_DEPENDENCIES = safeclib libbrisolt
+# With TARNEL_OVERRIDE_SRCDIR, a checkout's build folders stay out of the
+# build and of legal-info.
+TARNEL_OVERRIDE_SRCDIR_RSYNC_EXCLUSIONS = --exclude /build*
 TARNEL_CONF_OPTS = -DTARNEL_BRISOLT=device
 
 # Named in the firmware's defconfig, it holds whatever the order of the trees
