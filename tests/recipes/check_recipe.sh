@@ -14,6 +14,7 @@
 #   BRISOLT     the name by which tarnel must need libbrisolt
 #   EDIT        FILE:SED-SCRIPT, applied to the copy's FILE (repeatable)
 #   NATIVE=1    the tree's CMake configures for this machine's own system
+#   SHIPS       the files of OpenWrt's package, sorted (./usr/sbin/tarnel)
 #   MODE        download: OpenWrt's fetch of the release only
 #   FIRMWARE    before|after: a firmware's br2-external tree listed before or
 #               after tarnel's, whose external.mk holds FIRMWARE_MK
@@ -24,7 +25,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../checks.sh"
 source=$1 staged=$2 work=$3 want=$4 text=$5
 shift 5
-tree='' config='' choices='' staging='' brisolt='' native='' mode=build firmware='' firmware_mk='' br2=''
+tree='' config='' choices='' staging='' brisolt='' native='' mode=build ships=./usr/sbin/tarnel firmware='' firmware_mk='' br2=''
 rm -rf "$work"
 mkdir -p "$work"
 edits=$work/edits
@@ -39,6 +40,7 @@ for argument in "$@"; do
     EDIT=*) printf '%s\n' "${argument#*=}" >>"$edits" ;;
     NATIVE=*) native=${argument#*=} ;;
     MODE=*) mode=${argument#*=} ;;
+    SHIPS=*) ships=${argument#*=} ;;
     FIRMWARE=*) firmware=${argument#*=} ;;
     FIRMWARE_MK=*) firmware_mk=${argument#*=} ;;
     BR2=*) br2="$br2${argument#*=}
@@ -170,8 +172,9 @@ check() {
     esac
 
     if [ "$tree" = openwrt ]; then
-        files=$(for package in "$work"/bin/tarnel_*; do tar -tzf "$package"; done | grep -v '/$' | tr '\n' ' ')
-        [ "$files" = "./usr/sbin/tarnel " ] || fail "the package holds $files"
+        files=$(for package in "$work"/bin/tarnel_*; do tar -tzf "$package"; done | grep -v '/$' | sort |
+            tr '\n' ' ' | sed 's/ $//')
+        [ "$files" = "$ships" ] || fail "the package holds $files, not $ships"
         left=$(git -C "$src" status --porcelain --untracked-files=all | sed -n 's/^?? //p' | head -n 5 | tr '\n' ' ')
         [ -z "$left" ] || fail "the build leaves files in the checkout that git does not ignore, such as $left"
         [ -L "$build" ] || fail "the build folder is not the checkout"
