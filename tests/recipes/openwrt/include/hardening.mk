@@ -12,8 +12,8 @@ PKG_RELRO ?= 1
 ifeq ($(CONFIG_PKG_CHECK_FORMAT_SECURITY)$(strip $(PKG_CHECK_FORMAT_SECURITY)),y1)
   TARGET_CFLAGS += -Wformat -Werror=format-security
 endif
-# PIE only under "all", or "regular" for a package that opts in. The real
-# tree links it through a specs file.
+# PIE only under "all", or "regular" for a package that opts in; the real
+# tree passes -pie to its gcc through a file of link options.
 ifeq ($(CONFIG_PKG_ASLR_PIE_ALL)$(strip $(PKG_ASLR_PIE)),y1)
   _pie := 1
 endif
