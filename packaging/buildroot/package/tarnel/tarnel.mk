@@ -16,6 +16,21 @@ TARNEL_SITE_METHOD = git
 TARNEL_LICENSE = MIT
 TARNEL_LICENSE_FILES = LICENSE
 TARNEL_DEPENDENCIES = safeclib libbrisolt
+# With TARNEL_OVERRIDE_SRCDIR, a checkout's build folders stay out of the
+# build and of legal-info.
+TARNEL_OVERRIDE_SRCDIR_RSYNC_EXCLUSIONS = --exclude /build*
+# A TARNEL_CONF_OPTS += in an external.mk read before this file would be
+# overwritten below without a word.
+ifeq ($(origin TARNEL_CONF_OPTS),file)
+$(error TARNEL_CONF_OPTS is set before tarnel.mk is read, by a BR2_EXTERNAL tree listed before tarnel's, and would be lost: name the library with BR2_PACKAGE_TARNEL_BRISOLT_LIBRARY)
+endif
 TARNEL_CONF_OPTS = -DTARNEL_BRISOLT=device
+
+# Named in the firmware's defconfig, it holds whatever the order of the trees
+# in BR2_EXTERNAL.
+TARNEL_BRISOLT_LIBRARY = $(call qstrip,$(BR2_PACKAGE_TARNEL_BRISOLT_LIBRARY))
+ifneq ($(TARNEL_BRISOLT_LIBRARY),)
+TARNEL_CONF_OPTS += -DBRISOLT_LIBRARY=$(TARNEL_BRISOLT_LIBRARY)
+endif
 
 $(eval $(cmake-package))

@@ -1,0 +1,36 @@
+# SPDX-License-Identifier: MIT
+# A stand-in for an OpenWrt tree's cmake.mk: configure, build and install
+# with CMake, redefining package-defaults' autotools and make, so it is read
+# after package.mk. NATIVE=1 configures for the build machine's own system,
+# as a recipe must refuse to.
+PKG_USE_NINJA ?= 1
+PKG_INSTALL := 1
+ifeq ($(PKG_USE_NINJA),1)
+  CMAKE_OPTIONS += -DCMAKE_GENERATOR="Ninja"
+endif
+CMAKE_SOURCE_DIR = $(PKG_BUILD_DIR)$(if $(CMAKE_SOURCE_SUBDIR),/$(CMAKE_SOURCE_SUBDIR))
+CMAKE_BINARY_DIR = $(PKG_BUILD_DIR)$(if $(CMAKE_BINARY_SUBDIR),/$(CMAKE_BINARY_SUBDIR))
+cmake_build = $(if $(filter 1,$(PKG_USE_NINJA)),ninja -j4 -C $(CMAKE_BINARY_DIR),$(MAKE) -j4 -C $(CMAKE_BINARY_DIR))
+
+define Build/Configure/Default
+	mkdir -p $(CMAKE_BINARY_DIR)
+	cd $(CMAKE_BINARY_DIR) && \
+	CFLAGS="$(TARGET_CFLAGS) $(EXTRA_CFLAGS) $(TARGET_CPPFLAGS) $(EXTRA_CPPFLAGS)" \
+	CXXFLAGS="$(TARGET_CXXFLAGS) $(EXTRA_CFLAGS) $(TARGET_CPPFLAGS) $(EXTRA_CPPFLAGS)" \
+	LDFLAGS="$(TARGET_LDFLAGS)" PKG_CONFIG="$(PKG_CONFIG)" \
+	cmake $(if $(NATIVE),,-DCMAKE_SYSTEM_NAME=Linux -DCMAKE_SYSTEM_PROCESSOR=$(ARCH)) \
+		-DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE="-DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-DNDEBUG" \
+		-DCMAKE_C_COMPILER="$(TARGET_CC)" -DCMAKE_CXX_COMPILER="$(TARGET_CXX)" \
+		-DCMAKE_EXE_LINKER_FLAGS:STRING="$(TARGET_LDFLAGS)" \
+		-DCMAKE_FIND_ROOT_PATH="$(STAGING_DIR)/usr;$(TOOLCHAIN_DIR)" \
+		-DCMAKE_FIND_ROOT_PATH_MODE_PROGRAM=NEVER -DCMAKE_FIND_ROOT_PATH_MODE_LIBRARY=ONLY \
+		-DCMAKE_FIND_ROOT_PATH_MODE_INCLUDE=ONLY -DCMAKE_STRIP=: -DCMAKE_INSTALL_PREFIX=/usr \
+		-DCMAKE_PREFIX_PATH=$(STAGING_DIR) -DCMAKE_SKIP_RPATH=TRUE -DBUILD_TESTING=OFF \
+		$(CMAKE_OPTIONS) $(CMAKE_SOURCE_DIR)
+endef
+define Build/Compile/Default
+	$(cmake_build)
+endef
+define Build/Install/Default
+	DESTDIR=$(PKG_INSTALL_DIR) $(cmake_build) install
+endef
