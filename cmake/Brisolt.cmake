@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
-# Chooses the libbrisolt that tarnel links, as TARNEL_BRISOLT says, and names
-# it tarnel::brisolt. TARNEL_LINKS_STANDIN tells the rest of the build which.
+# Chooses the libbrisolt that tarnel links, as TARNEL_BRISOLT says, names it
+# tarnel::brisolt and sets TARNEL_LINKS_STANDIN to whether it is the stand-in.
 #   device   the device's library is required (the default when cross-compiling)
 #   standin  the development stand-in in standins/brisolt/, never installed
 #   auto     the device's library where found, the stand-in otherwise
@@ -136,9 +136,9 @@ else()
     set(TARNEL_LINKS_STANDIN ON)
 endif()
 
-if(TARNEL_LINKS_STANDIN OR BUILD_TESTING)
-    add_subdirectory(standins/brisolt)
-endif()
 if(TARNEL_LINKS_STANDIN)
-    add_library(tarnel::brisolt ALIAS brisolt_standin)
+    # brisolt_standin is made in standins/, which is added after the choices.
+    add_library(tarnel_standin_brisolt INTERFACE)
+    target_link_libraries(tarnel_standin_brisolt INTERFACE brisolt_standin)
+    add_library(tarnel::brisolt ALIAS tarnel_standin_brisolt)
 endif()

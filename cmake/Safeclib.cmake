@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
-# Chooses the safeclib that tarnel links, as TARNEL_SAFECLIB says, and names it
-# tarnel::safec.
+# Chooses the safeclib that tarnel links, as TARNEL_SAFECLIB says, names it
+# tarnel::safec, and sets TARNEL_SAFECLIB_INCLUDE_DIR to its headers, which the
+# stand-in builds with too.
 #   system   the real library, through pkg-config
 #   standin  standins/safeclib/, for testing on a sysroot that has no safeclib;
 #            never for a device, and never installed
@@ -14,11 +15,6 @@ if(NOT TARNEL_SAFECLIB MATCHES "^(system|standin)$")
 endif()
 
 if(TARNEL_SAFECLIB STREQUAL "standin")
-    if(NOT TARNEL_LINKS_STANDIN)
-        message(FATAL_ERROR "TARNEL_SAFECLIB=standin goes only with the stand-in of libbrisolt "
-                            "(-DTARNEL_BRISOLT=standin): no tarnel for a device is ever linked "
-                            "against the test stand-in of safeclib")
-    endif()
     # safeclib's headers are the same for every target; the build machine's serve.
     find_path(TARNEL_SAFECLIB_INCLUDE_DIR safe_mem_lib.h PATH_SUFFIXES safeclib
               NO_CMAKE_FIND_ROOT_PATH DOC "safeclib's headers, for its stand-in")
@@ -59,15 +55,12 @@ else()
     message(STATUS "safeclib: pkg-config module ${SAFEC_MODULE_NAME}, ${SAFEC_LINK_LIBRARIES}")
 endif()
 
-# Built for the tests too, which compare it with the real library.
-if(TARNEL_SAFECLIB STREQUAL "standin" OR BUILD_TESTING)
-    if(NOT TARNEL_SAFECLIB_INCLUDE_DIR)
-        set(TARNEL_SAFECLIB_INCLUDE_DIR ${SAFEC_INCLUDE_DIRS})
-    endif()
-    add_subdirectory(standins/safeclib)
-endif()
 if(TARNEL_SAFECLIB STREQUAL "standin")
-    add_library(tarnel::safec ALIAS safeclib_standin)
+    # safeclib_standin is made in standins/, which is added after the choices.
+    add_library(tarnel_standin_safec INTERFACE)
+    target_link_libraries(tarnel_standin_safec INTERFACE safeclib_standin)
+    add_library(tarnel::safec ALIAS tarnel_standin_safec)
 else()
+    set(TARNEL_SAFECLIB_INCLUDE_DIR ${SAFEC_INCLUDE_DIRS})
     add_library(tarnel::safec ALIAS PkgConfig::SAFEC)
 endif()
