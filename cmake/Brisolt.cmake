@@ -126,10 +126,10 @@ else()
         message(FATAL_ERROR
             "TARNEL_BRISOLT=device: the device's libbrisolt.so was not found, nor one "
             "libbrisolt.so.<N> (0 to 9) alone. Looked in${_tarnel_where} ${_tarnel_static_found}\n"
-            "Point at it with -DBRISOLT_LIBRARY=/path/to/libbrisolt.so, or at the file itself where "
-            "a drop stages it under its full version alone (libbrisolt.so.1.0.0, say), which is not "
-            "looked for; or build against the development stand-in with -DTARNEL_BRISOLT=standin "
-            "(never for a device).")
+            "Point at it with -DBRISOLT_LIBRARY=/path/to/libbrisolt.so, or at the file itself "
+            "where a drop stages it under its full version alone (libbrisolt.so.1.0.0, say), which "
+            "is not looked for; or build against the development stand-in with "
+            "-DTARNEL_BRISOLT=standin (never for a device).")
     elseif(TARNEL_BRISOLT STREQUAL "auto")
         if(_tarnel_static_found)
             set(_tarnel_static_found " (${_tarnel_static_found})")

@@ -92,9 +92,10 @@ else()
             string(REPLACE ";" ", " _tarnel_outside "${_tarnel_outside}")
             string(REPLACE ";" ", " _tarnel_roots "${_tarnel_roots}")
             message(FATAL_ERROR
-                "TARNEL_SAFECLIB=system: pkg-config module ${SAFEC_MODULE_NAME} gives ${_tarnel_outside}, which "
-                "is not below the target's find roots (${_tarnel_roots}): pkg-config read this "
-                "machine's .pc file, or one whose folders are not the target's.\n"
+                "TARNEL_SAFECLIB=system: pkg-config module ${SAFEC_MODULE_NAME} gives "
+                "${_tarnel_outside}, which is not below the target's find roots "
+                "(${_tarnel_roots}): pkg-config read this machine's .pc file, or one whose "
+                "folders are not the target's.\n"
                 "Point PKG_CONFIG_LIBDIR at the folder that holds the target's .pc files, and "
                 "PKG_CONFIG_SYSROOT_DIR at the target's root.")
         endif()

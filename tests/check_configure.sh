@@ -45,8 +45,9 @@ for file in $files; do
         mkdir -p "$staging$(pkg-config --variable=includedir libsafec)/safeclib" ;;
     libbrisolt.so*)
         if [ -n "$needed_name" ]; then
-            "${CXX:-c++}" -shared -fPIC -I"$source/entry" "$source/standins/brisolt/brisolt_standin.cpp" \
-                -o "$staging/usr/lib/$file" || { fail "could not build $file"; exit 1; }
+            "${CXX:-c++}" -shared -fPIC -I"$source/entry" -o "$staging/usr/lib/$file" \
+                "$source/standins/brisolt/brisolt_standin.cpp" ||
+                { fail "could not build $file"; exit 1; }
         else
             : >"$staging/usr/lib/$file"
         fi ;;
@@ -101,6 +102,7 @@ if [ -n "$needed_name" ]; then
     "$cmake" --build "$work/build" --target tarnel >"$work/build.log" 2>&1 ||
         { tail -n 30 "$work/build.log"; fail "tarnel did not build"; exit 1; }
     got=$(needed readelf "$work/build/tarnel" | grep libbrisolt)
-    [ "$got" = "$needed_name" ] || { fail "tarnel needs libbrisolt as $got, not $needed_name"; exit 1; }
+    [ "$got" = "$needed_name" ] ||
+        { fail "tarnel needs libbrisolt as $got, not $needed_name"; exit 1; }
     echo "tarnel needs libbrisolt as $needed_name"
 fi
