@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
-# Chooses the libbrisolt that tarnel links, as TARNEL_BRISOLT says, and names
-# it tarnel::brisolt. TARNEL_LINKS_STANDIN tells the rest of the build which.
+# Chooses the libbrisolt that tarnel links, as TARNEL_BRISOLT says, names it
+# tarnel::brisolt and sets TARNEL_LINKS_STANDIN to whether it is the stand-in.
 #   device   the device's library is required (the default when cross-compiling)
 #   standin  the development stand-in in standins/brisolt/, never installed
 #   auto     the device's library where found, the stand-in otherwise
@@ -98,8 +98,9 @@ else()
         unset(_tarnel_static_brisolt CACHE)
     endif()
     if(TARNEL_BRISOLT STREQUAL "device")
+        # The places find_library searches, which are not the compiler's.
         set(_tarnel_where)
-        foreach(_tarnel_folders CMAKE_LIBRARY_PATH CMAKE_PREFIX_PATH CMAKE_C_IMPLICIT_LINK_DIRECTORIES)
+        foreach(_tarnel_folders CMAKE_LIBRARY_PATH CMAKE_PREFIX_PATH)
             if(${_tarnel_folders})
                 string(REPLACE ";" ", " _tarnel_list "${${_tarnel_folders}}")
                 string(APPEND _tarnel_where " ${_tarnel_folders} (${_tarnel_list}),")
@@ -113,6 +114,9 @@ else()
         endif()
         if(NOT CMAKE_CROSSCOMPILING)
             string(APPEND _tarnel_where " this machine's system library folders,")
+        elseif(NOT _tarnel_roots)
+            string(APPEND _tarnel_where " this machine's system library folders, as neither "
+                          "CMAKE_SYSROOT nor CMAKE_FIND_ROOT_PATH names the target's,")
         endif()
         string(REGEX REPLACE ",$" "." _tarnel_where "${_tarnel_where}")
         if(_tarnel_static_found)
@@ -122,8 +126,10 @@ else()
         message(FATAL_ERROR
             "TARNEL_BRISOLT=device: the device's libbrisolt.so was not found, nor one "
             "libbrisolt.so.<N> (0 to 9) alone. Looked in${_tarnel_where} ${_tarnel_static_found}\n"
-            "Point at it with -DBRISOLT_LIBRARY=/path/to/libbrisolt.so, or build against the "
-            "development stand-in with -DTARNEL_BRISOLT=standin (never for a device).")
+            "Point at it with -DBRISOLT_LIBRARY=/path/to/libbrisolt.so, or at the file itself "
+            "where a drop stages it under its full version alone (libbrisolt.so.1.0.0, say), which "
+            "is not looked for; or build against the development stand-in with "
+            "-DTARNEL_BRISOLT=standin (never for a device).")
     elseif(TARNEL_BRISOLT STREQUAL "auto")
         if(_tarnel_static_found)
             set(_tarnel_static_found " (${_tarnel_static_found})")
@@ -136,9 +142,9 @@ else()
     set(TARNEL_LINKS_STANDIN ON)
 endif()
 
-if(TARNEL_LINKS_STANDIN OR BUILD_TESTING)
-    add_subdirectory(standins/brisolt)
-endif()
 if(TARNEL_LINKS_STANDIN)
-    add_library(tarnel::brisolt ALIAS brisolt_standin)
+    # brisolt_standin is made in standins/, which is added after the choices.
+    add_library(tarnel_standin_brisolt INTERFACE)
+    target_link_libraries(tarnel_standin_brisolt INTERFACE brisolt_standin)
+    add_library(tarnel::brisolt ALIAS tarnel_standin_brisolt)
 endif()
