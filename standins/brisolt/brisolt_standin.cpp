@@ -217,7 +217,11 @@ extern "C" int fapi_mch_update_entry(mch_entry *entry)
     return handle("fapi_mch_update_entry", "update", entry);
 }
 
+// tarnel's tests build it without this operation too, as a library that lacks
+// one.
+#ifndef BRISOLT_STANDIN_WITHOUT_DEL
 extern "C" int fapi_mch_del_entry(mch_entry *entry)
 {
     return handle("fapi_mch_del_entry", "delete", entry);
 }
+#endif
