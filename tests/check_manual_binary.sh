@@ -49,9 +49,7 @@ section() {
     awk -v name="$1" '/^\.Sh / { on = substr($0, 5) == name; next } on' "$manual" | sed 's/\\-/-/g'
 }
 
-# The stdout and stderr of the next run: files, or "closed", a pipe no one
-# reads (descriptor 4).
-to_out=$out to_err=$err
+# Descriptor 4: a pipe that no one reads.
 mkfifo "$scratch/fifo" || exit 1
 exec 3<>"$scratch/fifo"
 exec 4>"$scratch/fifo" 3<&-
@@ -62,9 +60,10 @@ exec 4>"$scratch/fifo" 3<&-
 # SETTINGS, blank-separated, or -: result=N (BRISOLT_STANDIN_RESULT),
 # no-libbrisolt, without-del (in libbrisolt's place), bind-now, sigpipe-ignored,
 # loud (the stand-in describes each request), probe=WHAT (preloads HELPER with
-# TARNEL_EXPORTS_PROBE=WHAT, ':' for a blank).
+# TARNEL_EXPORTS_PROBE=WHAT, ':' for a blank), closed-stdout, closed-stderr
+# (onto the pipe no one reads), full-stdout (onto /dev/full).
 run() {
-    libraries=$library_path signal=--default-signal=PIPE
+    libraries=$library_path signal=--default-signal=PIPE streams=files
     settings=$1
     shift
     set -- "$tarnel" "$@"
@@ -77,6 +76,7 @@ run() {
         bind-now) set -- LD_BIND_NOW=1 "$@" ;;
         sigpipe-ignored) signal=--ignore-signal=PIPE ;;
         loud) ;;
+        closed-stdout | closed-stderr | full-stdout) streams=$setting ;;
         probe=*)
             set -- CHECK_PRELOAD="$helper" TARNEL_EXPORTS_PROBE="$(echo "${setting#probe=}" | tr : ' ')" \
                 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" "$@" ;;
@@ -87,19 +87,19 @@ run() {
     set -- env -u BRISOLT_STANDIN_QUIET -u BRISOLT_STANDIN_RESULT -u LD_BIND_NOW -u CHECK_PRELOAD \
         "$signal" LD_LIBRARY_PATH="$libraries" BRISOLT_STANDIN_REQUESTS="$requests" "$@"
     rm -f "$requests"
-    if [ "$to_out" = closed ]; then
-        "$@" </dev/null >&4 2>"$err"
-    elif [ "$to_err" = closed ]; then
-        "$@" </dev/null >"$out" 2>&4
-    else
-        "$@" </dev/null >"$to_out" 2>"$err"
-    fi
+    case $streams in
+    closed-stdout) "$@" </dev/null >&4 2>"$err" ;;
+    closed-stderr) "$@" </dev/null >"$out" 2>&4 ;;
+    full-stdout) "$@" </dev/null >/dev/full 2>"$err" ;;
+    *) "$@" </dev/null >"$out" 2>"$err" ;;
+    esac
     status=$?
     sent=0 called='' record=''
     if [ -f "$requests" ]; then
         sent=$(grep -ac '^fapi_mch_[a-z]*_entry [0-9]*$' "$requests")
         called=$(head -n 1 "$requests" | cut -d ' ' -f 1)
-        record=$(sed 1d "$requests" | od -An -v -tx1 | tr -s ' ' '\n' | sed '/^$/d')
+        record=$(tail -c +$(($(head -n 1 "$requests" | wc -c) + 1)) "$requests" | od -An -v -tx1 |
+            tr -s ' ' '\n' | sed '/^$/d')
     fi
     runs=$((runs + 1))
 }
@@ -185,12 +185,8 @@ EOF
         while IFS='|' read -r _ phrase settings arguments expected sends; do
             [ -n "$phrase" ] || continue
             says "EXIT STATUS, $listed," "$phrase" "$entry" || continue
-            to_out=$out to_err=$err
-            case " $settings " in *" closed-stdout "*) to_out=closed ;; *" closed-stderr "*) to_err=closed ;; esac
-            run_settings=$(echo "$settings" | sed 's/closed-std[a-z]*//; s/^ *$/-/')
             # shellcheck disable=SC2086 # the arguments are words
-            run "$run_settings" $arguments
-            to_out=$out to_err=$err
+            run "$settings" $arguments
             expect "EXIT STATUS, $listed, '$phrase' (tarnel $arguments; $settings)" "$expected" "$sends"
             case $settings in
             no-libbrisolt) grep -q libbrisolt "$err" || fail "EXIT STATUS, 127: the loader did not name libbrisolt" ;;
@@ -388,9 +384,7 @@ EOF
         result=$(sed -n 's/^result //p' "$err")
         [ "${result:--1}" -ge 0 ] || fail "tarnel_print_usage: $result returned when the lines were written"
         [ "$(wc -l <"$out")" -eq 2 ] || fail "tarnel_print_usage: printed $(wc -l <"$out") lines, not two"
-        to_out=/dev/full
-        run probe=usage -O ADD
-        to_out=$out
+        run "probe=usage full-stdout" -O ADD
         grep -qx 'result -1' "$err" || fail "tarnel_print_usage: not EOF (-1) returned on a write error: $(cat "$err")"
     fi
     [ "$failures" -eq 0 ] || return
