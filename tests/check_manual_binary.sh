@@ -58,7 +58,8 @@ exec 4>"$scratch/fifo" 3<&-
 # as by default; sets status, sent (the number of requests recorded), called
 # (the first one's function) and record (its bytes, in hex, one a line).
 # SETTINGS, blank-separated, or -: result=N (BRISOLT_STANDIN_RESULT),
-# no-libbrisolt, without-del (in libbrisolt's place), bind-now, sigpipe-ignored,
+# no-libbrisolt, no-libsafec (the folders after libbrisolt's left out),
+# without-del (in libbrisolt's place), bind-now, sigpipe-ignored,
 # loud (the stand-in describes each request), probe=WHAT (preloads HELPER with
 # TARNEL_EXPORTS_PROBE=WHAT, ':' for a blank), closed-stdout, closed-stderr
 # (onto the pipe no one reads), full-stdout (onto /dev/full).
@@ -72,6 +73,7 @@ run() {
         -) ;;
         result=*) set -- BRISOLT_STANDIN_RESULT="${setting#result=}" "$@" ;;
         no-libbrisolt) libraries=$scratch/empty$other_libraries ;;
+        no-libsafec) libraries=${library_path%%:*} ;;
         without-del) libraries=$helper$other_libraries ;;
         bind-now) set -- LD_BIND_NOW=1 "$@" ;;
         sigpipe-ignored) signal=--ignore-signal=PIPE ;;
@@ -159,6 +161,7 @@ EOF
     # status and whether a request is sent).
     claims='0|the library returned 0|result=0|-O ADD|0|yes
 127|is missing|no-libbrisolt|-O ADD|127|no
+127|or libsafec is missing|no-libsafec|-O ADD|127|no
 127|lacks only|without-del|-O DEL|127|no
 127|find this at start|without-del bind-now|-O ADD|127|no
 141|reader has already gone|closed-stdout|-M|141|no
@@ -185,11 +188,14 @@ EOF
         while IFS='|' read -r _ phrase settings arguments expected sends; do
             [ -n "$phrase" ] || continue
             says "EXIT STATUS, $listed," "$phrase" "$entry" || continue
+            # Only a stand-in of safeclib, on the library path, can be left out.
+            [ "$settings" != no-libsafec ] || [ -n "$other_libraries" ] || continue
             # shellcheck disable=SC2086 # the arguments are words
             run "$settings" $arguments
             expect "EXIT STATUS, $listed, '$phrase' (tarnel $arguments; $settings)" "$expected" "$sends"
             case $settings in
             no-libbrisolt) grep -q libbrisolt "$err" || fail "EXIT STATUS, 127: the loader did not name libbrisolt" ;;
+            no-libsafec) grep -q libsafec "$err" || fail "EXIT STATUS, 127: the loader did not name libsafec" ;;
             without-del) grep -q fapi_mch_del_entry "$err" ||
                 fail "EXIT STATUS, 127: the loader did not name fapi_mch_del_entry" ;;
             esac
