@@ -109,4 +109,23 @@ TEST(Usage, ReturnsEOFWhenTheLinesCannotBeWritten)
         testing::ExitedWithCode(0), "");
 }
 
+// Only the second line fails: stdout on /dev/full, fully buffered in fewer
+// bytes than the two lines, so the first puts only fills the buffer and
+// succeeds, and the second must write, and fails. glibc writes past a
+// buffer under 128 bytes at once.
+TEST(Usage, ReturnsEOFWhenOnlyTheLastLineCannotBeWritten)
+{
+    EXPECT_EXIT(
+        {
+            std::fflush(stdout);
+            const int full = open("/dev/full", O_WRONLY);
+            if (full < 0 || dup2(full, STDOUT_FILENO) < 0)
+                _exit(2);
+            static char buffer[128];
+            std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+            _exit(tarnel_print_usage() == EOF ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
 } // namespace

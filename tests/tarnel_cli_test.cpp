@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -85,15 +86,21 @@ void set_bytes(uint8_t *field, std::initializer_list<int> bytes)
         *field++ = static_cast<uint8_t>(byte);
 }
 
+// The address kinds are numbers of the library's interface, written as
+// numbers here: the names MCH_IP_V4 and MCH_IP_V6 would follow a change of
+// them.
+constexpr int32_t kind_v4 = 0;
+constexpr int32_t kind_v6 = 1;
+
 void set_v4(mch_ipaddr &address, std::initializer_list<int> bytes)
 {
-    address.ip_type = MCH_IP_V4;
+    address.ip_type = kind_v4;
     set_bytes(address.addr, bytes);
 }
 
 void set_ff05_2(mch_ipaddr &address)
 {
-    address.ip_type = MCH_IP_V6;
+    address.ip_type = kind_v6;
     set_bytes(address.addr, {0xff, 0x05, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x02});
 }
 
@@ -118,7 +125,7 @@ void v6_pair(mch_entry &e)
     std::strcpy(e.lan_ifname, "br0");
     std::strcpy(e.wan_ifname, "eth0");
     set_ff05_2(e.grp_ip);
-    e.src_ip.ip_type = MCH_IP_V6;
+    e.src_ip.ip_type = kind_v6;
     set_bytes(e.src_ip.addr, {0x20, 0x01, 0x0d, 0xb8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1});
     e.proto = 17;
 }
@@ -511,6 +518,12 @@ const described_case described_cases[] = {
      "libbrisolt stand-in: add lan \"\" wan \"\" group 239.1.1.1 (IPv4, addr "
      "ef010101000000000000000000000002) source 0.0.0.0 (IPv4) proto 0 sport 0 dport 0 mac "
      "00:00:00:00:00:00 -> 0\n"},
+    {"v6_update",
+     {"-O", "MOD", "-T", "i6", "-S", "2001:db8::1", "-I", "br0"},
+     "",
+     0,
+     "libbrisolt stand-in: update lan \"br0\" wan \"\" group 0.0.0.0 (IPv4) source 2001:db8::1 "
+     "(IPv6) proto 0 sport 0 dport 0 mac 00:00:00:00:00:00 -> 0\n"},
     // Names are escaped, so that each request is one line.
     {"names_escaped",
      {"-I", "a\nb\"c\\", "-R", "\x1b[2J\t\xc3\xa9"},
@@ -552,5 +565,46 @@ TEST_P(StandInResult, IsAnErrorThatReturnsMinus1)
 
 INSTANTIATE_TEST_SUITE_P(Values, StandInResult,
                          testing::Values("fail", "5x", " 5", "1.0", "-", "2147483648", "0x10"));
+
+// A request the stand-in cannot record is a failure, with the system's reason,
+// even when quiet: a test that reads the file must not find it empty after a
+// success.
+struct lost_record_case {
+    const char *name;
+    const char *requests; // BRISOLT_STANDIN_REQUESTS
+    const char *doing;    // what failed
+    int error;            // its errno
+};
+
+void PrintTo(const lost_record_case &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+const lost_record_case lost_record_cases[] = {
+    {"folder_missing", "/nonexistent/requests", "open", ENOENT},
+    {"empty_is_refused", "", "open", ENOENT},
+    {"device_full", "/dev/full", "write", ENOSPC},
+};
+
+class StandInRequests : public testing::TestWithParam<lost_record_case> {};
+
+TEST_P(StandInRequests, LostRecordIsAFailureThatSaysWhy)
+{
+    const lost_record_case &c = GetParam();
+    library_behaviour library;
+    library.requests = c.requests;
+    const tarnel_outcome outcome = run_tarnel({"-O", "DEL"}, library);
+    EXPECT_EQ(outcome.exit_status, 255);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, std::string("libbrisolt stand-in: cannot ") + c.doing +
+                               " BRISOLT_STANDIN_REQUESTS=\"" + c.requests +
+                               "\": " + std::strerror(c.error) + "; returning -1\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, StandInRequests, testing::ValuesIn(lost_record_cases),
+                         [](const testing::TestParamInfo<lost_record_case> &info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

@@ -83,7 +83,8 @@ tarnel_outcome run_tarnel(const std::vector<std::string> &arguments,
     }
     const std::string out_path = directory + "/out";
     const std::string err_path = directory + "/err";
-    const std::string requests_path = directory + "/requests";
+    const std::string own_requests = directory + "/requests";
+    const std::string requests_path = library.requests != nullptr ? library.requests : own_requests;
 
     std::vector<std::string> words;
     if (const char *wrapper = std::getenv("TARNEL_TEST_WRAPPER"))
@@ -150,8 +151,9 @@ tarnel_outcome run_tarnel(const std::vector<std::string> &arguments,
         ADD_FAILURE() << "tarnel ended by signal " << WTERMSIG(status);
     outcome.out = read_file(out_path);
     outcome.err = read_file(err_path);
-    outcome.calls = parse_requests(read_file(requests_path));
-    for (const std::string &path : {out_path, err_path, requests_path})
+    if (library.requests == nullptr)
+        outcome.calls = parse_requests(read_file(own_requests));
+    for (const std::string &path : {out_path, err_path, own_requests})
         std::remove(path.c_str());
     rmdir(directory.c_str());
     return outcome;

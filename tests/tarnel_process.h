@@ -32,6 +32,9 @@ struct library_behaviour {
     std::string result; // BRISOLT_STANDIN_RESULT; empty: the stand-in's default
     bool quiet = true;  // BRISOLT_STANDIN_QUIET
     safeclib safe = safeclib::linked;
+    // BRISOLT_STANDIN_REQUESTS, in place of the run's own file, which is then
+    // neither read nor removed: calls stays empty.
+    const char *requests = nullptr;
 };
 
 enum class output {

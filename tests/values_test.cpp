@@ -92,6 +92,7 @@ const number_case number_cases[] = {
     {"4294967295", refused, 0, "no unsigned 32-bit number"},
     {"4294967313", refused, 0, "no wrap past 32 bits"},
     {"99999999999999999999", refused, 0, "no wrap past 64 bits"},
+    {"18446744073709551633", refused, 0, "no wrap past 64 bits into range"}, // 2^64 + 17
     {"+5", accepted, 5, "an optional plus sign"},
     {"-5", accepted, -5, "an optional minus sign"},
     {"0017", accepted, 17, "leading zeros, and decimal still"},
@@ -221,9 +222,11 @@ void check_address(const address_case &c, int kind)
 
 class V4Address : public testing::TestWithParam<address_case> {};
 
+// The kinds as numbers of the library's interface, not the header's names,
+// which would follow a change of them.
 TEST_P(V4Address, IsReadAsItsRuleSays)
 {
-    check_address(GetParam(), MCH_IP_V4);
+    check_address(GetParam(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(V4, V4Address, testing::ValuesIn(v4_cases), rule_name<address_case>);
@@ -232,7 +235,7 @@ class V6Address : public testing::TestWithParam<address_case> {};
 
 TEST_P(V6Address, IsReadAsItsRuleSays)
 {
-    check_address(GetParam(), MCH_IP_V6);
+    check_address(GetParam(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(V6, V6Address, testing::ValuesIn(v6_cases), rule_name<address_case>);

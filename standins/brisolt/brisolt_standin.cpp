@@ -9,7 +9,11 @@
 //   BRISOLT_STANDIN_QUIET     when set and not empty, the line that describes
 //                             each request is not printed; errors still are
 //   BRISOLT_STANDIN_REQUESTS  a file to which each request is appended: a line
-//                             "<function> 100" and then the 100 bytes received
+//                             "<function> 100" and then the 100 bytes received;
+//                             a file that cannot be opened or written, and an
+//                             empty value, are reported with the system's
+//                             reason, even when quiet, and give -1, so that a
+//                             lost record never reads as success
 //
 // It shares only the record's header with tarnel, none of tarnel's readers or
 // escaping: a fault in shared code would be mirrored here and hidden.
@@ -22,6 +26,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -66,20 +71,27 @@ int configured_result()
     return value;
 }
 
-void append_request(const char *function, const mch_entry &entry)
+bool append_request(const char *function, const mch_entry &entry)
 {
     const char *path = std::getenv("BRISOLT_STANDIN_REQUESTS");
-    if (path == nullptr || *path == '\0')
-        return;
+    if (path == nullptr)
+        return true;
+    // An empty name is left to fopen, which refuses it (ENOENT).
     std::FILE *file = std::fopen(path, "ab");
     if (file == nullptr) {
-        std::fprintf(stderr, "%s: cannot open %s\n", label, path);
-        return;
+        std::fprintf(stderr, "%s: cannot open BRISOLT_STANDIN_REQUESTS=\"%s\": %s; returning -1\n",
+                     label, path, std::strerror(errno));
+        return false;
     }
-    std::fprintf(file, "%s %zu\n", function, sizeof entry);
-    std::fwrite(&entry, sizeof entry, 1, file);
-    if (std::fclose(file) != 0)
-        std::fprintf(stderr, "%s: cannot write %s\n", label, path);
+    const bool written = std::fprintf(file, "%s %zu\n", function, sizeof entry) > 0 &&
+                         std::fwrite(&entry, sizeof entry, 1, file) == 1;
+    // The bytes reach the file at fclose: its error is the one that counts.
+    if (std::fclose(file) != 0 || !written) {
+        std::fprintf(stderr, "%s: cannot write BRISOLT_STANDIN_REQUESTS=\"%s\": %s; returning -1\n",
+                     label, path, std::strerror(errno));
+        return false;
+    }
+    return true;
 }
 
 // INET6_ADDRSTRLEN, plus room for the kind and, for an IPv4 address, all 16
@@ -185,8 +197,9 @@ int handle(const char *function, const char *operation, const mch_entry *entry)
         std::fprintf(stderr, "%s: %s called without an entry\n", label, function);
         return -1;
     }
-    const int result = configured_result();
-    append_request(function, *entry);
+    int result = configured_result();
+    if (!append_request(function, *entry))
+        result = -1;
     if (!quiet())
         describe(operation, *entry, result);
     return result;
@@ -204,7 +217,11 @@ extern "C" int fapi_mch_update_entry(mch_entry *entry)
     return handle("fapi_mch_update_entry", "update", entry);
 }
 
+// tarnel's tests build it without this operation too, as a library that lacks
+// one.
+#ifndef BRISOLT_STANDIN_WITHOUT_DEL
 extern "C" int fapi_mch_del_entry(mch_entry *entry)
 {
     return handle("fapi_mch_del_entry", "delete", entry);
 }
+#endif

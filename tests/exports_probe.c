@@ -1,0 +1,41 @@
+/* SPDX-License-Identifier: MIT */
+/*
+ * Preloaded into the tarnel executable, calls one of the functions it exports
+ * before main, as other code in its process would, and ends the process:
+ *   TARNEL_EXPORTS_PROBE="invoke CODE"  tarnel_invoke_fapi(CODE, a zero entry)
+ *   TARNEL_EXPORTS_PROBE=usage          tarnel_print_usage()
+ * It prints "result N" on standard error and exits 0. The two names are left
+ * for the loader to find in the executable: one it does not export fails the
+ * run (127).
+ */
+#include "invoke_fapi.h"
+#include "usage.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+__attribute__((constructor)) static void probe(void)
+{
+    const char *what = getenv("TARNEL_EXPORTS_PROBE");
+    mch_entry entry;
+    int result;
+
+    if (what == NULL)
+        return;
+    /* As main sets it, before either function prints. */
+    setvbuf(stdout, NULL, _IOLBF, 0);
+    if (strncmp(what, "invoke ", 7) == 0) {
+        memset(&entry, 0, sizeof entry);
+        result = tarnel_invoke_fapi(atoi(what + 7), &entry);
+    } else if (strcmp(what, "usage") == 0) {
+        result = tarnel_print_usage();
+    } else {
+        fprintf(stderr, "probe: TARNEL_EXPORTS_PROBE=\"%s\" is neither \"invoke CODE\" nor usage\n",
+                what);
+        _exit(2);
+    }
+    fprintf(stderr, "result %d\n", result);
+    _exit(0);
+}
