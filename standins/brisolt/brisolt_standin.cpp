@@ -3,17 +3,8 @@
 // keeps no entries: it reports each request and returns a chosen result, so
 // that tarnel can be tried and tested on a workstation.
 //
-//   BRISOLT_STANDIN_RESULT    the int every operation returns (default 0); a
-//                             value that is not a whole decimal int is reported
-//                             on stderr, even when quiet, and gives -1
-//   BRISOLT_STANDIN_QUIET     when set and not empty, the line that describes
-//                             each request is not printed; errors still are
-//   BRISOLT_STANDIN_REQUESTS  a file to which each request is appended: a line
-//                             "<function> 100" and then the 100 bytes received;
-//                             a file that cannot be opened or written, and an
-//                             empty value, are reported with the system's
-//                             reason, even when quiet, and give -1, so that a
-//                             lost record never reads as success
+// Its environment variables, and what it prints: README, "The stand-in
+// library". A record it cannot keep is an error, never a success.
 //
 // It shares only the record's header with tarnel, none of tarnel's readers or
 // escaping: a fault in shared code would be mirrored here and hidden.
