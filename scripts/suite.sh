@@ -89,14 +89,14 @@ done
 sh scripts/install-deps.sh $sets
 mkdir -p "$build"
 
-# declared FILE WHAT PATTERN: the version that FILE declares, read by sed's
-# PATTERN; a line written otherwise stops the row.
+# declared FILE FORM WORDS: the version X.Y[.Z] that FILE declares in its
+# one line of FORM, whose words before the version are WORDS; a line written
+# otherwise stops the row.
 declared() {
-    version=$(sed -n "s/$3/\1/p" "$1")
+    version=$(sed -n 's/^ *'"$3"' *\([0-9][0-9]*\.[0-9][0-9]*\(\.[0-9][0-9]*\)\{0,1\}\) *) *$/\1/p' "$1")
     case $version in
-    '' | *[!0-9.]*)
-        echo "FAIL: $1: no line read as $2 (one line, such as $2 3.18)" >&2
-        return 1 ;;
+    '' | *"
+"*) echo "FAIL: $1: no one line $2 read, for the version it declares" >&2; return 1 ;;
     esac
     echo "$version"
 }
@@ -134,10 +134,10 @@ cmake=cmake ctest=ctest werror=-DCMAKE_COMPILE_WARNING_AS_ERROR=ON arguments=''
 case $kind in
 newest) bin=$(cmake_wheel cmake) ;;
 declared)
-    minimum=$(declared CMakeLists.txt cmake_minimum_required \
-        '^ *cmake_minimum_required *( *VERSION *\([0-9.]*\) *) *$') || exit 1
-    tests_minimum=$(declared tests/CMakeLists.txt 'set(TARNEL_TESTS_CMAKE_MINIMUM' \
-        '^ *set *( *TARNEL_TESTS_CMAKE_MINIMUM *\([0-9.]*\) *) *$') || exit 1
+    minimum=$(declared CMakeLists.txt "cmake_minimum_required(VERSION X.Y)" \
+        'cmake_minimum_required *( *VERSION') || exit 1
+    tests_minimum=$(declared tests/CMakeLists.txt "set(TARNEL_TESTS_CMAKE_MINIMUM X.Y)" \
+        'set *( *TARNEL_TESTS_CMAKE_MINIMUM') || exit 1
     # tarnel alone, as a firmware tree builds it, under the oldest CMake that
     # cmake_minimum_required declares.
     oldest=$(cmake_wheel "cmake==$minimum.*")
