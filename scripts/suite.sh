@@ -62,16 +62,18 @@ settings=$(rows | awk -F'|' -v name="$row" '$1 == name { print $2; found = 1 } E
     { echo "suite.sh: no row '$row'" >&2; echo "$usage" >&2; exit 2; }
 build=$top/build/$row
 
-sets="build test" type=RelWithDebInfo cc='' cxx='' flags='' ldflags='' standard='' cross='' \
-    safeclib=system label='' kind='' defines=''
+sets="build test" type=RelWithDebInfo flags='' ldflags='' standard='' cross='' safeclib=system label='' \
+    kind='' defines=''
+unnamed() { echo "suite.sh: row $row: no value named '$1'" >&2; exit 2; }
 for word in $settings; do
     value=${word#*=}
     case $word in
     set=*) sets="$sets $value" ;;
     type=*) type=$value ;;
-    compiler=clang) cc=clang cxx=clang++ ;;
-    flags=*) flags=$(named "$value") || { echo "suite.sh: row $row: no value named '$value'" >&2; exit 2; } ;;
-    ldflags=*) ldflags=$(named "$value") || { echo "suite.sh: row $row: no value named '$value'" >&2; exit 2; } ;;
+    # As a builder gives them; CMake reads them at the first configure of a folder.
+    compiler=clang) export CC=clang CXX=clang++ ;;
+    flags=*) flags=$(named "$value") || unnamed "$value" ;;
+    ldflags=*) ldflags=$(named "$value") || unnamed "$value" ;;
     standard=*) standard=$value ;;
     cross=debian | cross=musl) cross=$value ;;
     safeclib=*) safeclib=$value ;;
@@ -89,9 +91,9 @@ done
 sh scripts/install-deps.sh $sets
 mkdir -p "$build"
 
-# declared FILE FORM WORDS: the version X.Y[.Z] that FILE declares in its
-# one line of FORM, whose words before the version are WORDS; a line written
-# otherwise stops the row.
+# declared FILE FORM PATTERN: the version X.Y[.Z] that FILE declares in its
+# one line of FORM, after the words that sed's PATTERN matches; a line
+# written otherwise stops the row.
 declared() {
     version=$(sed -n 's/^ *'"$3"' *\([0-9][0-9]*\.[0-9][0-9]*\(\.[0-9][0-9]*\)\{0,1\}\) *) *$/\1/p' "$1")
     case $version in
@@ -167,8 +169,6 @@ musl)
         -DTARNEL_CROSS_PREFIX=$root/bin/mips-linux-musl- -DTARNEL_CROSS_ROOT=$root/mips-linux-musl" ;;
 esac
 
-# As a builder gives them; CMake reads them at the first configure of a folder.
-[ -z "$cc" ] || export CC="$cc" CXX="$cxx"
 [ -z "$flags" ] || export CFLAGS="$flags" CXXFLAGS="$flags"
 [ -z "$ldflags" ] || export LDFLAGS="$ldflags"
 
