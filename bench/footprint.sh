@@ -8,7 +8,8 @@
 #        footprint.sh mips TOP ROW
 #          the stripped text of the tarnel that suite.sh ROW left in
 #          TOP/build/ROW under 8192 bytes; on musl also the instructions
-#          that qemu runs for the typical request, from the loader on
+#          that qemu runs for the typical request, from the loader on. What
+#          it makes goes to ./ROW, leaving that build as the row left it
 set -eu
 # shellcheck source=tests/checks.sh
 . "$(dirname "$0")/../tests/checks.sh"
@@ -47,13 +48,14 @@ mips)
     [ -f "$build/CMakeCache.txt" ] && [ -x "$build/tarnel" ] ||
         { echo "FAIL: $build holds no built tarnel: run sh scripts/suite.sh $row first"; exit 1; }
     cached() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
-    prefix=$(cached TARNEL_CROSS_PREFIX) sysroot=$(cached TARNEL_CROSS_ROOT)
+    prefix=$(cached TARNEL_CROSS_PREFIX) sysroot=$(cached TARNEL_CROSS_ROOT) out=$PWD/$row
+    mkdir -p "$out"
     # The executable as it goes on flash.
-    "${prefix}strip" -o "$build/tarnel.stripped" "$build/tarnel"
+    "${prefix}strip" -o "$out/tarnel.stripped" "$build/tarnel"
     echo "stripped size of build/$row/tarnel (bytes), $(cached CMAKE_BUILD_TYPE)"
-    "${prefix}size" "$build/tarnel.stripped" | sed 's/^/  /'
-    echo "  file: $(wc -c <"$build/tarnel.stripped") bytes"
-    text=$("${prefix}size" "$build/tarnel.stripped" | awk 'NR == 2 { print $1 }')
+    "${prefix}size" "$out/tarnel.stripped" | sed 's/^/  /'
+    echo "  file: $(wc -c <"$out/tarnel.stripped") bytes"
+    text=$("${prefix}size" "$out/tarnel.stripped" | awk 'NR == 2 { print $1 }')
     [ "$text" -lt $text_target ] || fail "text is $text bytes, not under $text_target"
 
     if [ "$(needed "${prefix}readelf" "$build/tarnel" | grep -c '^libc\.so$')" -eq 1 ]; then
@@ -62,16 +64,16 @@ mips)
         # logged trace each, for the typical request and for the floor
         # linked with the same libraries, and of those, tarnel's own text's.
         libraries=$build/standins/brisolt:$build/standins/safeclib
-        "${prefix}gcc" -Os -DNDEBUG "$top/bench/floor.c" -o "$build/floor" -Wl,--no-as-needed \
+        "${prefix}gcc" -Os -DNDEBUG "$top/bench/floor.c" -o "$out/floor" -Wl,--no-as-needed \
             -L"$build/standins/brisolt" -lbrisolt -L"$build/standins/safeclib" -lsafec-standin
-        trace=$build/qemu-trace.log
+        trace=$out/qemu-trace.log
         traced() {
             env -i BRISOLT_STANDIN_QUIET=1 LD_LIBRARY_PATH="$libraries" qemu-mips-static -L "$sysroot" \
                 -singlestep -d exec,nochain -D "$trace" "$@" >/dev/null 2>&1 || true
         }
         # The guest address of each instruction run: the second field in brackets.
         addresses() { sed -n 's|^Trace [^[]*\[[0-9a-f]*/\([0-9a-f]*\)/.*|\1|p' "$trace"; }
-        traced "$build/floor"
+        traced "$out/floor"
         floor_count=$(addresses | wc -l)
         # shellcheck disable=SC2086
         traced "$build/tarnel" $typical
