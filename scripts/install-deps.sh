@@ -23,6 +23,11 @@ for set in "$@"; do
     esac
 done
 
+# Without dpkg nothing can be installed here: what is there may be enough.
+if ! command -v dpkg-query >/dev/null; then
+    echo "install-deps.sh: no dpkg; would have installed, where missing:$packages" >&2
+    exit 0
+fi
 missing=
 for package in $packages; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||

@@ -1,68 +1,107 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# Builds tarnel and its tests in one variant, warnings as errors, against the
-# stand-in of libbrisolt, in build/VARIANT, and runs the suite there; further
-# arguments go to ctest (e.g. -L end_to_end). A selection that matches no test
-# fails, and so does a CMake warning from the project's own files.
-# usage: suite.sh VARIANT [ctest arguments]
-#        suite.sh --list    each variant, and the fault it catches
+# Builds tarnel and its tests as one row of the table below, warnings as
+# errors, against the stand-in of libbrisolt, in build/ROW, and runs the row's
+# tests there; further arguments go to ctest (-R NAME, -L LABEL). A selection
+# that matches no test fails, and so does a CMake warning from the project's
+# own files.
+# usage: suite.sh ROW [ctest arguments]
+#        suite.sh --list    each row, and the fault it catches
 set -eu
 cd "$(dirname "$0")/.."
 top=$PWD
 
-# shellcheck disable=SC2034 # the variants' settings below use these
-lto="-O2 -flto=auto -ffat-lto-objects" # a distribution's default
-# vptr checking needs RTTI, which the tool is built without.
-# shellcheck disable=SC2034
-sanitizers="-fsanitize=address,undefined -fno-sanitize=vptr -fno-sanitize-recover=all -fno-omit-frame-pointer"
-# shellcheck disable=SC2034
-asan=detect_leaks=1:abort_on_error=0:exitcode=86
-# Every tarnel run under memcheck: an error makes that run exit 99, and its test fail.
-# shellcheck disable=SC2034
-memcheck="valgrind --quiet --error-exitcode=99 --track-origins=yes"
+# name|settings|the fault it catches. A setting is a word KEY=VALUE, read
+# below; a value with blanks is given by its name (named).
+rows() {
+    cat <<'EOF'
+plain||the whole suite: messages, exit statuses and the 100 bytes sent; the manual, the safeclib stand-in, the ELF, install, configure, layout and release checks
+sanitize|flags=sanitizers ldflags=sanitizers env=sanitizers|memory errors and undefined behaviour, with AddressSanitizer and UndefinedBehaviorSanitizer
+valgrind|set=checks label=end_to_end env=memcheck|memory errors of the executable as it runs: every end-to-end run under memcheck
+lto|flags=lto|exports lost or added, or a C++ runtime needed, under a distribution's -O2 -flto
+clang|set=checks compiler=clang ldflags=-fuse-ld=lld|code, warnings or link flags that only GCC and ld take
+g++-c++20|standard=20|code that C++20 refuses, or CMAKE_CXX_STANDARD not used
+g++-c++23|standard=23|code that C++23 refuses, or CMAKE_CXX_STANDARD not used
+clang++-c++20|set=checks compiler=clang standard=20|the same with clang++
+clang++-c++23|set=checks compiler=clang standard=23|the same with clang++
+mips|set=cross type=MinSizeRel cross=debian safeclib=standin|byte-order and ABI faults: the whole suite on big-endian MIPS under qemu, with Debian's glibc
+mips-musl|set=cross type=MinSizeRel cross=musl safeclib=standin define=TARNEL_DEVICE_ABI=ON|faults that only the device's ABI shows: the whole suite on big-endian MIPS32r2, soft-float, with musl and its loader, under qemu; another loader, or a hard-float or FPU piece in anything built or linked in
+openwrt-mips16|set=cross type=MinSizeRel cross=musl safeclib=standin flags=openwrt-mips define=TARNEL_DEVICE_ABI=ON|code that breaks as OpenWrt builds it for MIPS: the device-ABI suite with its MIPS flags, -mips16 -minterlink-mips16 among them
+cmake-minimum|set=wheels flags=-Werror cmake=declared|a CMake feature newer than the declared minimums: tarnel alone and the configure tests under cmake_minimum_required's CMake, the suite under the tests' minimum
+cmake-newest|set=wheels cmake=newest|a warning of the project's own under the newest CMake
+fuzz|set=checks compiler=clang flags=fuzzer ldflags=sanitizers define=TARNEL_FUZZ=ON label=fuzz|what libFuzzer reaches from generated command lines: a crash, memory error or undefined behaviour, a second request, a request sent with an argument left over, a failure that exits 0, an entry sent with an option for a name
+analyze|set=checks define=TARNEL_ANALYZE=ON label=analyze|what clang-tidy and cppcheck flag, code that clang-format would change, shellcheck's warnings in the scripts
+recipes|set=package set=wheels define=TARNEL_RECIPES=ON label=recipes|the firmware trees' recipes: what each builds, needs and depends on, with the tree's own flags
+footprint|set=bench type=MinSizeRel define=TARNEL_FOOTPRINT=ON label=footprint|instructions or text beyond their targets: this build's, and those that the mips and mips-musl rows left
+EOF
+}
 
-# Each variant: its name, what it sets (below), and the fault it catches.
-# What a variant may set: the install-deps.sh sets it needs, the build type,
-# compilers, CFLAGS and CXXFLAGS, LDFLAGS, CMAKE_CXX_STANDARD, the cross
-# toolchain, the safeclib it links, the ctest label it runs, the check after
-# the run, the CMake (a release of PyPI's cmake wheel, where not the
-# machine's), and the environment of the build and the tests.
-variants='plain||the whole suite: messages, exit statuses and the 100 bytes sent; the manual, the safeclib stand-in, the ELF, install, configure, layout and release checks
-sanitize|flags=$sanitizers ldflags=$sanitizers; export ASAN_OPTIONS=$asan UBSAN_OPTIONS=print_stacktrace=1|memory errors and undefined behaviour, with AddressSanitizer and UndefinedBehaviorSanitizer
-valgrind|sets="$sets checks" label=end_to_end; export TARNEL_TEST_WRAPPER="$memcheck"|memory errors of the executable as it runs: every end-to-end run under memcheck
-lto|flags=$lto|exports lost or added, or a C++ runtime needed, under a distribution'"'"'s -O2 -flto
-clang|sets="$sets checks" cc=clang cxx=clang++ ldflags=-fuse-ld=lld|code, warnings or link flags that only GCC and ld take
-g++-c++20|standard=20 check=standard|code that C++20 refuses, or CMAKE_CXX_STANDARD not used
-g++-c++23|standard=23 check=standard|code that C++23 refuses, or CMAKE_CXX_STANDARD not used
-clang++-c++20|sets="$sets checks" cc=clang cxx=clang++ standard=20 check=standard|the same with clang++
-clang++-c++23|sets="$sets checks" cc=clang cxx=clang++ standard=23 check=standard|the same with clang++
-mips|sets="build cross" type=MinSizeRel cross=debian safeclib=standin|byte-order and ABI faults: the whole suite on big-endian MIPS under qemu, with Debian'"'"'s glibc
-mips-musl|sets="build cross" type=MinSizeRel cross=musl safeclib=standin check=device-abi|faults that only the device'"'"'s ABI shows: the whole suite on big-endian MIPS32r2, soft-float, with musl and its loader, under qemu; a hard-float or FPU piece in anything built or linked in
-cmake-minimum|sets="$sets wheels" flags=-Werror check=declared-minimum wheel="cmake==$(tests_cmake_minimum).*"|a CMake feature newer than the declared minimums: tarnel alone and the configure tests under cmake_minimum_required'"'"'s CMake, the suite under the tests'"'"' minimum
-cmake-newest|sets="$sets wheels" wheel=cmake|a warning of the project'"'"'s own under the newest CMake'
+# named NAME: a value with blanks; a word that begins with - is its own value.
+named() {
+    case $1 in
+    -*) echo "$1" ;;
+    lto) echo "-O2 -flto=auto -ffat-lto-objects" ;; # a distribution's default
+    # vptr checking needs RTTI, which the tool is built without.
+    sanitizers) echo "-fsanitize=address,undefined -fno-sanitize=vptr -fno-sanitize-recover=all -fno-omit-frame-pointer" ;;
+    fuzzer) echo "-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=vptr -fno-sanitize-recover=all" ;;
+    # OpenWrt's for MIPS32r2 targets with MIPS16, soft-float as the device is.
+    openwrt-mips) echo "-Os -pipe -mno-branch-likely -mips32r2 -mtune=24kc -fno-caller-saves -fno-plt -msoft-float -mips16 -minterlink-mips16" ;;
+    *) return 1 ;;
+    esac
+}
 
-usage="usage: suite.sh VARIANT [ctest arguments], suite.sh --list"
+usage="usage: suite.sh ROW [ctest arguments], suite.sh --list"
 [ $# -ge 1 ] || { echo "$usage" >&2; exit 2; }
-variant=$1
+row=$1
 shift
-if [ "$variant" = --list ]; then
-    echo "$variants" | awk -F'|' '{ printf "%-14s %s\n", $1, $3 }'
+if [ "$row" = --list ]; then
+    rows | awk -F'|' '{ printf "%-15s %s\n", $1, $3 }'
     exit 0
 fi
-settings=$(echo "$variants" | awk -F'|' -v name="$variant" '$1 == name { print $2; found = 1 }
-    END { exit !found }') || { echo "suite.sh: no variant '$variant'" >&2; echo "$usage" >&2; exit 2; }
-build=$top/build/$variant
+settings=$(rows | awk -F'|' -v name="$row" '$1 == name { print $2; found = 1 } END { exit !found }') ||
+    { echo "suite.sh: no row '$row'" >&2; echo "$usage" >&2; exit 2; }
+build=$top/build/$row
 
-# The oldest CMake that the tests take, as tests/CMakeLists.txt declares it.
-tests_cmake_minimum() { sed -n 's/^set(TARNEL_TESTS_CMAKE_MINIMUM \([0-9.]*\))$/\1/p' tests/CMakeLists.txt; }
-
-sets="build test" type=RelWithDebInfo cc='' cxx='' flags='' ldflags='' standard='' cross='' \
-    safeclib=system label='' check='' wheel='' arguments=''
-eval "$settings"
+sets="build test" type=RelWithDebInfo flags='' ldflags='' standard='' cross='' safeclib=system label='' \
+    kind='' defines=''
+unnamed() { echo "suite.sh: row $row: no value named '$1'" >&2; exit 2; }
+for word in $settings; do
+    value=${word#*=}
+    case $word in
+    set=*) sets="$sets $value" ;;
+    type=*) type=$value ;;
+    # As a builder gives them; CMake reads them at the first configure of a folder.
+    compiler=clang) export CC=clang CXX=clang++ ;;
+    flags=*) flags=$(named "$value") || unnamed "$value" ;;
+    ldflags=*) ldflags=$(named "$value") || unnamed "$value" ;;
+    standard=*) standard=$value ;;
+    cross=debian | cross=musl) cross=$value ;;
+    safeclib=*) safeclib=$value ;;
+    define=*) defines="$defines -D$value" ;;
+    label=*) label=$value ;;
+    env=sanitizers) export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:exitcode=86 UBSAN_OPTIONS=print_stacktrace=1 ;;
+    # Every tarnel run under memcheck: an error makes that run exit 99, and its test fail.
+    env=memcheck) export TARNEL_TEST_WRAPPER="valgrind --quiet --error-exitcode=99 --track-origins=yes" ;;
+    cmake=declared | cmake=newest) kind=$value ;;
+    *) echo "suite.sh: row $row: unknown setting '$word'" >&2; exit 2 ;;
+    esac
+done
 
 # shellcheck disable=SC2086 # the sets are words
 sh scripts/install-deps.sh $sets
 mkdir -p "$build"
+
+# declared FILE FORM PATTERN: the version X.Y[.Z] that FILE declares in its
+# one line of FORM, after the words that sed's PATTERN matches; a line
+# written otherwise stops the row.
+declared() {
+    version=$(sed -n 's/^ *'"$3"' *\([0-9][0-9]*\.[0-9][0-9]*\(\.[0-9][0-9]*\)\{0,1\}\) *) *$/\1/p' "$1")
+    case $version in
+    '' | *"
+"*) echo "FAIL: $1: no one line $2 read, for the version it declares" >&2; return 1 ;;
+    esac
+    echo "$version"
+}
 
 # cmake_wheel REQUIREMENT: the bin folder of the CMake that pip installs for it,
 # in a folder of its own under build/.
@@ -74,13 +113,6 @@ cmake_wheel() {
     fi
     echo "$folder/bin"
 }
-cmake=cmake ctest=ctest werror=-DCMAKE_COMPILE_WARNING_AS_ERROR=ON
-if [ -n "$wheel" ]; then
-    bin=$(cmake_wheel "$wheel")
-    cmake=$bin/cmake ctest=$bin/ctest
-    [ "$variant" = cmake-newest ] || werror=
-fi
-echo "CMake: $("$cmake" --version | head -n 1)"
 
 # configure LOG CMAKE-ARGUMENTS...: configures with every CMake warning shown,
 # and fails on one from the project's own files.
@@ -100,84 +132,55 @@ configure() {
     echo "configured, no CMake warning of the project's own files ($log)"
 }
 
-if [ "$check" = declared-minimum ]; then
+cmake=cmake ctest=ctest werror=-DCMAKE_COMPILE_WARNING_AS_ERROR=ON arguments=''
+case $kind in
+newest) bin=$(cmake_wheel cmake) ;;
+declared)
+    minimum=$(declared CMakeLists.txt "cmake_minimum_required(VERSION X.Y)" \
+        'cmake_minimum_required *( *VERSION') || exit 1
+    tests_minimum=$(declared tests/CMakeLists.txt "set(TARNEL_TESTS_CMAKE_MINIMUM X.Y)" \
+        'set *( *TARNEL_TESTS_CMAKE_MINIMUM') || exit 1
     # tarnel alone, as a firmware tree builds it, under the oldest CMake that
     # cmake_minimum_required declares.
-    minimum=$(sed -n 's/^cmake_minimum_required(VERSION \([0-9.]*\))$/\1/p' CMakeLists.txt)
     oldest=$(cmake_wheel "cmake==$minimum.*")
     echo "tarnel alone: $("$oldest/cmake" --version | head -n 1)"
-    tests_cmake=$cmake
     cmake=$oldest/cmake
     configure "$build/declared-minimum.log" -S . -B "$build/declared-minimum" -DBUILD_TESTING=OFF \
         -DCMAKE_C_FLAGS=-Werror -DCMAKE_CXX_FLAGS=-Werror
     "$cmake" --build "$build/declared-minimum" --parallel "$(nproc)"
-    cmake=$tests_cmake
     # The configure tests, which reach what tarnel alone does not (the
-    # device's libbrisolt), under that CMake too.
+    # device's libbrisolt), under that CMake too; CMake before 3.24 has no
+    # CMAKE_COMPILE_WARNING_AS_ERROR, so the row's flags say -Werror.
     arguments="-DTARNEL_CONFIGURE_CMAKE=$oldest/cmake"
-fi
+    bin=$(cmake_wheel "cmake==$tests_minimum.*")
+    werror= ;;
+esac
+[ -z "$kind" ] || cmake=$bin/cmake ctest=$bin/ctest
+echo "CMake: $("$cmake" --version | head -n 1)"
 
 # The cross toolchain: Debian's, or one for the device's ABI built from
 # Debian's sources (scripts/musl-toolchain.sh, once a machine), named by its
 # compilers' prefix and the target's root.
 case $cross in
-debian) arguments="-DCMAKE_TOOLCHAIN_FILE=$top/cmake/mips-cross.cmake" ;;
+debian) arguments="$arguments -DCMAKE_TOOLCHAIN_FILE=$top/cmake/mips-cross.cmake" ;;
 musl)
     root=$(sh scripts/musl-toolchain.sh | tail -n 1)
-    prefix=$root/bin/mips-linux-musl- sysroot=$root/mips-linux-musl
-    arguments="-DCMAKE_TOOLCHAIN_FILE=$top/cmake/mips-cross.cmake -DTARNEL_CROSS_PREFIX=$prefix
-        -DTARNEL_CROSS_ROOT=$sysroot" ;;
+    arguments="$arguments -DCMAKE_TOOLCHAIN_FILE=$top/cmake/mips-cross.cmake
+        -DTARNEL_CROSS_PREFIX=$root/bin/mips-linux-musl- -DTARNEL_CROSS_ROOT=$root/mips-linux-musl" ;;
 esac
 
-# As a builder gives them; CMake reads them at the first configure of a folder.
-[ -z "$cc" ] || export CC="$cc" CXX="$cxx"
 [ -z "$flags" ] || export CFLAGS="$flags" CXXFLAGS="$flags"
 [ -z "$ldflags" ] || export LDFLAGS="$ldflags"
 
-# shellcheck disable=SC2086 # the variant's CMake arguments are words
+# shellcheck disable=SC2086 # the row's CMake arguments are words
 configure "$build/configure.log" -S . -B "$build" -DCMAKE_BUILD_TYPE=$type $werror \
     -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DTARNEL_BRISOLT=standin -DTARNEL_SAFECLIB=$safeclib \
-    $arguments ${standard:+"-DCMAKE_CXX_STANDARD=$standard"}
+    $arguments $defines ${standard:+"-DCMAKE_CXX_STANDARD=$standard"}
 "$cmake" --build "$build" --parallel "$(nproc)"
 if [ -n "$cross" ]; then # the target's processor and byte order
-    kind=$(file -b "$build/tarnel")
-    echo "tarnel: $kind"
-    case $kind in *"32-bit MSB"*MIPS*) ;; *) echo "FAIL: not a 32-bit big-endian MIPS executable"; exit 1 ;; esac
+    file=$(file -b "$build/tarnel")
+    echo "tarnel: $file"
+    case $file in *"32-bit MSB"*MIPS*) ;; *) echo "FAIL: not a 32-bit big-endian MIPS executable"; exit 1 ;; esac
 fi
 "$ctest" --test-dir "$build" --output-on-failure --no-tests=error --parallel "$(nproc)" \
     ${label:+-L "$label"} "$@"
-
-if [ "$check" = device-abi ]; then
-    # tarnel is loaded by musl's soft-float loader, needs no libstdc++ (the
-    # ELF check says so), and every ELF built here, and every object and
-    # archive of the toolchain's that goes into one, is o32 soft-float,
-    # without one FPU instruction.
-    interpreter=$("${prefix}readelf" -lW "$build/tarnel" | sed -n 's/.*interpreter: \(.*\)\]/\1/p')
-    [ "$interpreter" = /lib/ld-musl-mips-sf.so.1 ] ||
-        { echo "FAIL: tarnel's interpreter is '$interpreter', not /lib/ld-musl-mips-sf.so.1"; exit 1; }
-    echo "tarnel's interpreter: $interpreter"
-    built=$(find "$build" -type f \( -name '*.o' -o -name '*.a' -o -name '*.so' -o -perm -u+x \) \
-        ! -path '*/CMakeFiles/CMakeTmp/*' -exec sh -c 'head -c 4 "$1" | grep -q ELF' sh {} \; -print)
-    runtime=
-    for file in libgcc.a libgcc_eh.a libgcc_s.so.1 libc.so libstdc++.so.6 crt1.o Scrt1.o crti.o crtn.o \
-        crtbegin.o crtend.o crtbeginS.o crtendS.o; do
-        runtime="$runtime $("${prefix}gcc" -print-file-name=$file)"
-    done
-    # shellcheck disable=SC2086 # the lists are of paths without blanks
-    sh tests/check_float_abi.sh "${prefix}readelf" "${prefix}objdump" $built $runtime >"$build/float-abi.log" ||
-        { grep FAIL "$build/float-abi.log"; echo "FAIL: a piece that is not o32 soft-float"; exit 1; }
-    tail -n 1 "$build/float-abi.log"
-    exit 0
-fi
-[ "$check" = standard ] || exit 0
-# Every C++ source compiled as the standard asked for, or as the name of its
-# draft, which older compilers take (clang 14: c++2b).
-cxx_commands=$(grep '"command":' "$build/compile_commands.json" | grep -F -- "-c $top/" | grep '\.cpp",$') ||
-    { echo "FAIL: no C++ compile commands in $build/compile_commands.json"; exit 1; }
-case $standard in 20) draft=2a ;; 23) draft=2b ;; *) draft=$standard ;; esac
-if echo "$cxx_commands" | grep -vqE -- "-std=c\+\+($standard|$draft) "; then
-    echo "FAIL: CMAKE_CXX_STANDARD=$standard not used:"
-    echo "$cxx_commands" | grep -vE -- "-std=c\+\+($standard|$draft) "
-    exit 1
-fi
-echo "every C++ source compiled as C++$standard"

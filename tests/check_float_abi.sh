@@ -92,10 +92,12 @@ for file in "$@"; do
         /^[0-9a-f]+ <.*>:$/ { function_name = $0; sub(/^[0-9a-f]+ /, "", function_name); next }
         /^ *[0-9a-f]+:\t/ {
             mnemonic = $2; operands = $3
-            if (mnemonic ~ /^(l|s)(w|d|wx|dx|ux)c1$/ || mnemonic ~ /^(m[ft]h?c1|[cm][ft]c1|ctc1|cfc1)$/ ||
-                mnemonic ~ /^bc1/ || mnemonic ~ /^c\./ || mnemonic ~ /\.(s|d|ps|w|l)$/ ||
-                mnemonic ~ /^(cvt|trunc|round|floor|ceil)\./ ||
-                operands ~ /\$f([0-9]|cc)/) {
+            # Every FPU instruction has operands; data that objdump prints
+            # as text (MIPS16 constant pools, jump tables) has none.
+            if (operands != "" &&
+                (mnemonic ~ /^(l|s)(w|d|wx|dx|ux)c1$/ || mnemonic ~ /^(m[ft]h?c1|[cm][ft]c1|ctc1|cfc1)$/ ||
+                 mnemonic ~ /^bc1/ || mnemonic ~ /^c\./ || mnemonic ~ /\.(s|d|ps|w|l)$/ ||
+                 mnemonic ~ /^(cvt|trunc|round|floor|ceil)\./ || operands ~ /\$f([0-9]|cc)/)) {
                 hits++
                 if (hits <= 3) shown = shown "\n    " function_name " " $0
             }
