@@ -15,17 +15,17 @@ top=$PWD
 # below; a value with blanks is given by its name (named).
 rows() {
     cat <<'EOF'
-plain||the whole suite: messages, exit statuses and the 100 bytes sent; the manual, the safeclib stand-in, the ELF, install, configure, layout and release checks
+plain||the whole suite: messages, exit statuses and the 100 bytes sent, and options read past a word as glibc's getopt can; the manual against the binary; configure's choices and refusals; exports, a C++ runtime that the code calls into, the install, layout, release and packaging checks; the safeclib stand-in against the real one
 sanitize|flags=sanitizers ldflags=sanitizers env=sanitizers|memory errors and undefined behaviour, with AddressSanitizer and UndefinedBehaviorSanitizer
 valgrind|set=checks label=end_to_end env=memcheck|memory errors of the executable as it runs: every end-to-end run under memcheck
-lto|flags=lto|exports lost or added, or a C++ runtime needed, under a distribution's -O2 -flto
-clang|set=checks compiler=clang ldflags=-fuse-ld=lld|code, warnings or link flags that only GCC and ld take
+lto|flags=lto|exports lost or added under a distribution's -O2 -flto
+clang|set=checks compiler=clang ldflags=-fuse-ld=lld|code, warnings or link flags that only GCC and ld take; a C++ runtime needed although the code does not call into it, which Debian's gcc hides by passing --as-needed itself
 g++-c++20|standard=20|code that C++20 refuses, or CMAKE_CXX_STANDARD not used
 g++-c++23|standard=23|code that C++23 refuses, or CMAKE_CXX_STANDARD not used
 clang++-c++20|set=checks compiler=clang standard=20|the same with clang++
 clang++-c++23|set=checks compiler=clang standard=23|the same with clang++
 mips|set=cross type=MinSizeRel cross=debian safeclib=standin|byte-order and ABI faults: the whole suite on big-endian MIPS under qemu, with Debian's glibc
-mips-musl|set=cross type=MinSizeRel cross=musl safeclib=standin define=TARNEL_DEVICE_ABI=ON|faults that only the device's ABI shows: the whole suite on big-endian MIPS32r2, soft-float, with musl and its loader, under qemu; another loader, or a hard-float or FPU piece in anything built or linked in
+mips-musl|set=cross type=MinSizeRel cross=musl safeclib=standin define=TARNEL_DEVICE_ABI=ON|faults that only the device's ABI shows: the whole suite on big-endian MIPS32r2, soft-float, with musl and its loader, under qemu; a C++ runtime needed, as clang shows it; another loader, or a hard-float or FPU piece in anything built or linked in
 openwrt-mips16|set=cross type=MinSizeRel cross=musl safeclib=standin flags=openwrt-mips define=TARNEL_DEVICE_ABI=ON|code that breaks as OpenWrt builds it for MIPS: the device-ABI suite with its MIPS flags, -mips16 -minterlink-mips16 among them
 cmake-minimum|set=wheels flags=-Werror cmake=declared|a CMake feature newer than the declared minimums: tarnel alone and the configure tests under cmake_minimum_required's CMake, the suite under the tests' minimum
 cmake-newest|set=wheels cmake=newest|a warning of the project's own under the newest CMake

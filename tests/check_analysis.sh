@@ -24,7 +24,7 @@ clang-format)
     echo "$files" | xargs clang-format --dry-run --Werror
     echo "clang-format: $(echo "$files" | wc -l) files" ;;
 shellcheck)
-    files=$( (echo .ci/run; find scripts tests bench -name '*.sh') | sort)
+    files=$( (echo .ci/run; echo tests/recipes/openwrt/pkg-config; find scripts tests bench packaging -name '*.sh') | sort)
     # shellcheck disable=SC2086 # paths without blanks
     shellcheck --shell=sh --severity=warning --external-sources $files
     echo "shellcheck: $(echo "$files" | wc -l) scripts" ;;
