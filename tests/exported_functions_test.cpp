@@ -92,6 +92,15 @@ TEST(Usage, PrintsTwoLines)
     EXPECT_GE(result, 0);
 }
 
+// Standard output onto /dev/full, where every write fails, in a child.
+void stdout_to_dev_full()
+{
+    std::fflush(stdout);
+    const int full = open("/dev/full", O_WRONLY);
+    if (full < 0 || dup2(full, STDOUT_FILENO) < 0)
+        _exit(2);
+}
+
 // In a child process, whose standard output can be spoilt: onto /dev/full,
 // unbuffered, so that each puts writes at once, as under main's line
 // buffering, and fails.
@@ -99,10 +108,7 @@ TEST(Usage, ReturnsEOFWhenTheLinesCannotBeWritten)
 {
     EXPECT_EXIT(
         {
-            std::fflush(stdout);
-            const int full = open("/dev/full", O_WRONLY);
-            if (full < 0 || dup2(full, STDOUT_FILENO) < 0)
-                _exit(2);
+            stdout_to_dev_full();
             std::setvbuf(stdout, nullptr, _IONBF, 0);
             _exit(tarnel_print_usage() == EOF ? 0 : 1);
         },
@@ -117,10 +123,7 @@ TEST(Usage, ReturnsEOFWhenOnlyTheLastLineCannotBeWritten)
 {
     EXPECT_EXIT(
         {
-            std::fflush(stdout);
-            const int full = open("/dev/full", O_WRONLY);
-            if (full < 0 || dup2(full, STDOUT_FILENO) < 0)
-                _exit(2);
+            stdout_to_dev_full();
             static char buffer[128];
             std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
             _exit(tarnel_print_usage() == EOF ? 0 : 1);
