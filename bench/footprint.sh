@@ -33,6 +33,9 @@ host)
     typical_count=$(instructions "$tarnel" $typical)
     usage_count=$(instructions "$tarnel" -M)
     refused_count=$(instructions "$tarnel" -p udp)
+    for count in "$floor_count" "$typical_count" "$usage_count" "$refused_count"; do
+        [ -n "$count" ] || { echo "FAIL: callgrind counted nothing (valgrind: ${valgrind:-not found})"; exit 1; }
+    done
     echo "instructions per run (callgrind, $(uname -m))"
     printf '  %-36s %9s %11s\n' run total "above floor"
     printf '  %-36s %9d\n' "floor (empty main, same libraries)" "$floor_count"
@@ -56,6 +59,7 @@ mips)
     "${prefix}size" "$out/tarnel.stripped" | sed 's/^/  /'
     echo "  file: $(wc -c <"$out/tarnel.stripped") bytes"
     text=$("${prefix}size" "$out/tarnel.stripped" | awk 'NR == 2 { print $1 }')
+    [ -n "$text" ] || { echo "FAIL: ${prefix}size read no text size"; exit 1; }
     [ "$text" -lt $text_target ] || fail "text is $text bytes, not under $text_target"
 
     if [ "$(needed "${prefix}readelf" "$build/tarnel" | grep -c '^libc\.so$')" -eq 1 ]; then

@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 # The toolchain file of tarnel's own suites on 32-bit big-endian MIPS Linux
-# (the rows mips, mips-musl and openwrt-mips16 of scripts/suite.sh), which run under qemu. A firmware's
-# build brings its own toolchain (README, Cross building for the device).
+# (the rows mips, mips-musl and openwrt-mips16 of scripts/suite.sh), which
+# run under qemu. A firmware's build brings its own toolchain (README, Cross
+# building for the device).
 #   TARNEL_CROSS_PREFIX  the compilers' prefix: Debian's mips-linux-gnu- by default
 #   TARNEL_CROSS_ROOT    the target's root, with its C library: Debian's by default
 set(CMAKE_SYSTEM_NAME Linux)

@@ -189,7 +189,10 @@ EOF
             [ -n "$phrase" ] || continue
             says "EXIT STATUS, $listed," "$phrase" "$entry" || continue
             # Only a stand-in of safeclib, on the library path, can be left out.
-            [ "$settings" != no-libsafec ] || [ -n "$other_libraries" ] || continue
+            if [ "$settings" = no-libsafec ] && [ -z "$other_libraries" ]; then
+                untried=" (not tried: '$phrase', which needs safeclib's stand-in)"
+                continue
+            fi
             # shellcheck disable=SC2086 # the arguments are words
             run "$settings" $arguments
             expect "EXIT STATUS, $listed, '$phrase' (tarnel $arguments; $settings)" "$expected" "$sends"
@@ -212,7 +215,7 @@ EOF
     *) fail "EXIT STATUS, 127: an add against a library without fapi_mch_del_entry: status $status, $sent sent" ;;
     esac
     [ "$failures" -eq 0 ] || return
-    echo "tarnel's exit statuses are as EXIT STATUS says, in $runs runs (this build ${binding:-?})"
+    echo "tarnel's exit statuses are as EXIT STATUS says, in $runs runs (this build ${binding:-?})${untried-}"
 }
 
 check_limits() {

@@ -115,10 +115,9 @@ TEST(Usage, ReturnsEOFWhenTheLinesCannotBeWritten)
         testing::ExitedWithCode(0), "");
 }
 
-// Only the second line fails: stdout on /dev/full, fully buffered in fewer
-// bytes than the two lines, so the first puts only fills the buffer and
-// succeeds, and the second must write, and fails. glibc writes past a
-// buffer under 128 bytes at once.
+// Only the second line fails: stdout on /dev/full, fully buffered in 128
+// bytes, which hold the first line (9 bytes) but not the second, whose puts
+// must write, and fails. (glibc writes through a smaller buffer at once.)
 TEST(Usage, ReturnsEOFWhenOnlyTheLastLineCannotBeWritten)
 {
     EXPECT_EXIT(

@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: MIT
 # A Buildroot post-build script (BR2_ROOTFS_POST_BUILD_SCRIPT): removes from
 # the target folder, $1, the C++ runtime that BR2_INSTALL_LIBSTDCPP installs
-# on every image, where no file left there needs it. tarnel needs none of it.
-# It names the files that keep a library.
+# on every image (libstdc++, libatomic, libgcc_s), each where no file left
+# there needs it by its ELF NEEDED entries, and names the files that keep one.
+# tarnel needs none of it. On glibc libgcc_s stays: glibc loads it itself.
 set -eu
 target=${1:?usage: drop-cxx-runtime.sh TARGET_DIR}
 readelf=${READELF:-readelf} # binutils' readelf reads every target's ELF
@@ -14,7 +15,7 @@ for library in libstdc++ libatomic libgcc_s; do
     files=$(find lib usr/lib -maxdepth 1 -name "$library.so*" 2>/dev/null) || true
     [ -n "$files" ] || continue
     if [ "$library" = libgcc_s ] && { [ -e lib/libc.so.6 ] || [ -e usr/lib/libc.so.6 ]; }; then
-        # glibc loads it itself, by dlopen, to unwind a cancelled thread.
+        # by dlopen, to unwind a cancelled thread
         echo "drop-cxx-runtime: keeping $library, which glibc loads itself"
         continue
     fi

@@ -22,7 +22,7 @@ TARNEL_OVERRIDE_SRCDIR_RSYNC_EXCLUSIONS = --exclude /build*
 # A TARNEL_CONF_OPTS += in an external.mk read before this file would be
 # overwritten below without a word.
 ifeq ($(origin TARNEL_CONF_OPTS),file)
-$(error TARNEL_CONF_OPTS is set before tarnel.mk is read, by a BR2_EXTERNAL tree listed before tarnel's, and would be lost: name the library with BR2_PACKAGE_TARNEL_BRISOLT_LIBRARY)
+$(error TARNEL_CONF_OPTS is set before tarnel.mk is read (by a BR2_EXTERNAL tree listed before tarnel's, say), and would be lost: name the library with BR2_PACKAGE_TARNEL_BRISOLT_LIBRARY)
 endif
 TARNEL_CONF_OPTS = -DTARNEL_BRISOLT=device
 
