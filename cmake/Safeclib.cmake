@@ -64,7 +64,7 @@ else()
     # find_library found nowhere, comes from this machine's .pc file: the link
     # would fail late ("cannot find -lsafec") or take this machine's library.
     set(_tarnel_roots)
-    foreach(_tarnel_root IN LISTS CMAKE_SYSROOT CMAKE_FIND_ROOT_PATH)
+    foreach(_tarnel_root IN LISTS CMAKE_SYSROOT CMAKE_FIND_ROOT_PATH) # either may be unset
         list(APPEND _tarnel_roots "${_tarnel_root}")
     endforeach()
     if(CMAKE_CROSSCOMPILING AND _tarnel_roots)
