@@ -21,12 +21,19 @@ clang-format)
     files=$(find . \( -path './build*' -o -path ./.git \) -prune -o -type f \
         \( -name '*.c' -o -name '*.cpp' -o -name '*.h' \) -print | sort)
     [ -n "$files" ] || { echo "clang-format: no C or C++ files found in $PWD"; exit 1; }
-    echo "$files" | xargs clang-format --dry-run --Werror
+    echo "$files" | tr '\n' '\0' | xargs -0 clang-format --dry-run --Werror
     echo "clang-format: $(echo "$files" | wc -l) files" ;;
 shellcheck)
-    files=$( (echo .ci/run; echo tests/recipes/openwrt/pkg-config; find scripts tests bench packaging -name '*.sh') | sort)
-    # shellcheck disable=SC2086 # paths without blanks
-    shellcheck --shell=sh --severity=warning --external-sources $files
+    # Every shell file of the tree, at shellcheck's default severity: each
+    # *.sh, sourced ones included, and each file whose first line runs sh,
+    # such as .ci/run.
+    files=$(find . \( -path './build*' -o -path ./.git \) -prune -o -type f \( -name '*.sh' -o \
+        -exec sh -c 'head -n 1 "$1" | grep -q "^#!.*[/ ]sh$"' sh {} \; \) -print | sort)
+    case $files in
+    *./.ci/run*) ;;
+    *) echo "shellcheck: .ci/run not among the shell files found in $PWD:"; echo "$files"; exit 1 ;;
+    esac
+    echo "$files" | tr '\n' '\0' | xargs -0 shellcheck --shell=sh --external-sources
     echo "shellcheck: $(echo "$files" | wc -l) scripts" ;;
 *) echo "check_analysis.sh: no analysis '$tool'" >&2; exit 2 ;;
 esac

@@ -1,23 +1,38 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Checks what the tarnel executable needs and exports.
-# usage: check_elf.sh READELF NM TARNEL EXPORTS [sanitized] [safeclib-standin]
-#   EXPORTS: the linker's dynamic list of the functions tarnel exports
-#   sanitized: a sanitizer build, which also needs the sanitizers' runtimes
-#   safeclib-standin: linked against the test stand-in of safeclib
+# usage: check_elf.sh KEY=VALUE..., in any order:
+#   READELF=, NM=  the target's tools
+#   TARNEL=        the executable
+#   TOP=           its source tree: cli/exports.list, the linker's dynamic list,
+#                  names the functions it exports
+#   SANITIZERS=yes a sanitizer build, which also needs the sanitizers' runtimes
+#   SAFECLIB=      system (the default) or standin, the test stand-in of safeclib
 set -u
 # shellcheck source=tests/checks.sh
 . "$(dirname "$0")/checks.sh"
-readelf=$1 nm=$2 tarnel=$3 exports=$4
-shift 4
-sanitized='' safeclib_standin=''
+usage() {
+    echo "check_elf.sh: $*" >&2
+    echo "usage: check_elf.sh READELF=... NM=... TARNEL=... TOP=... [SANITIZERS=yes] [SAFECLIB=system|standin]" >&2
+    exit 2
+}
+readelf='' nm='' tarnel='' top='' sanitizers=no safeclib=system
 for word in "$@"; do
+    value=${word#*=}
     case $word in
-    sanitized) sanitized=yes ;;
-    safeclib-standin) safeclib_standin=yes ;;
-    *) echo "check_elf.sh: unknown word '$word'" >&2; exit 2 ;;
+    READELF=?*) readelf=$value ;;
+    NM=?*) nm=$value ;;
+    TARNEL=?*) tarnel=$value ;;
+    TOP=?*) top=$value ;;
+    SANITIZERS=yes | SANITIZERS=no) sanitizers=$value ;;
+    SAFECLIB=system | SAFECLIB=standin) safeclib=$value ;;
+    *) usage "unknown word '$word'" ;;
     esac
 done
+if [ -z "$readelf" ] || [ -z "$nm" ] || [ -z "$tarnel" ] || [ -z "$top" ]; then
+    usage "READELF=, NM=, TARNEL= and TOP= are needed"
+fi
+exports=$top/cli/exports.list
 
 needed=$(needed "$readelf" "$tarnel")
 echo "NEEDED: $(echo "$needed" | tr '\n' ' ')"
@@ -29,11 +44,11 @@ for lib in $needed; do
     # The C library, and on some targets its loader (MIPS glibc's holds the
     # stack guard).
     libbrisolt.so | libbrisolt.so.[0-9]* | libc.so | libc.so.* | libc.musl-* | ld.so.1 | ld-linux*.so.*) ;;
-    libasan.so.* | libubsan.so.*) [ -n "$sanitized" ] || fail "needs $lib" ;;
+    libasan.so.* | libubsan.so.*) [ "$sanitizers" = yes ] || fail "needs $lib" ;;
     # safeclib under its newer name, or an older release's libsafec-<version>.
     libsafec.so | libsafec.so.* | libsafec-[0-9]*.so | libsafec-[0-9]*.so.*)
-        [ -z "$safeclib_standin" ] || fail "needs $lib" ;;
-    libsafec-standin.so) [ -n "$safeclib_standin" ] || fail "needs $lib" ;;
+        [ "$safeclib" = system ] || fail "needs $lib" ;;
+    libsafec-standin.so) [ "$safeclib" = standin ] || fail "needs $lib" ;;
     *) fail "needs $lib" ;;
     esac
 done
@@ -63,10 +78,15 @@ esac
 listed=$(sed -n 's/^[[:space:]]*\([A-Za-z_][A-Za-z0-9_]*\);$/\1/p' "$exports" | sort | tr '\n' ' ')
 [ -n "$listed" ] || fail "no function named in $exports"
 [ "$exported" = "$listed" ] || fail "exports '$exported', not those of $exports: '$listed'"
-# What callers and checks on the device look up by name, whatever the list says.
-for symbol in main tarnel_invoke_fapi tarnel_print_usage; do
-    case " $exported " in *" $symbol "*) ;; *) fail "does not export $symbol" ;; esac
-done
+# The list and the functions that the source gives default visibility name the
+# same: on MIPS every default-visible function of an executable is exported,
+# elsewhere only the listed ones, so a name left out of the list is lost only
+# off MIPS, and a function marked but not listed is exported only on MIPS.
+marked=$(cat "$top"/cli/*.cpp "$top"/entry/*.cpp |
+    sed -n 's/.*\[\[gnu::visibility("default")\]\][^(]*[^A-Za-z0-9_(]\([A-Za-z_][A-Za-z0-9_]*\)(.*/\1/p' |
+    sort | tr '\n' ' ')
+[ "$marked" = "$listed" ] ||
+    fail "the source gives default visibility to '$marked', not to those of $exports: '$listed'"
 copied=$("$readelf" -rW "$tarnel" | awk '$3 ~ /_COPY$/ { sub(/@.*/, "", $5); print $5 }')
 for symbol in $(echo "$defined" | awk '$1 != "FUNC" { print $2 }'); do
     case $symbol in
@@ -99,7 +119,7 @@ for path in $("$readelf" -d "$tarnel" | sed -n 's/.*(R\(UN\)\{0,1\}PATH).*\[\(.*
     esac
     for entry in $(echo "$path" | tr ':' ' '); do
         case $entry in
-        /* | '$ORIGIN'*) ;;
+        /* | \$ORIGIN*) ;;
         *) fail "search path '$path' has the relative entry '$entry'" ;;
         esac
     done
