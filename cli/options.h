@@ -2,7 +2,7 @@
 #ifndef TARNEL_OPTIONS_H
 #define TARNEL_OPTIONS_H
 
-#include "invoke_fapi.h"
+#include "mch_entry.h"
 
 // What the command line asks for: one operation on one entry.
 struct request {

@@ -8,10 +8,6 @@
 extern "C" {
 #endif
 
-/* The operation codes that tarnel_invoke_fapi takes; the library's entry
- * carries none, each of its operations is a function of its own. */
-enum { MCH_OP_ADD = 0, MCH_OP_MOD = 1, MCH_OP_DEL = 2 };
-
 /* Hands the entry to the library operation that the code names and returns its
  * result unchanged; an unknown code prints a message and returns 1. */
 int tarnel_invoke_fapi(int operation, mch_entry *entry);

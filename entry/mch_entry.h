@@ -16,6 +16,9 @@ extern "C" {
 /* Address kinds held in mch_ipaddr.ip_type; not the AF_INET/AF_INET6 codes. */
 enum { MCH_IP_V4 = 0, MCH_IP_V6 = 1 };
 
+/* Operation codes understood by tarnel_invoke_fapi. */
+enum { MCH_OP_ADD = 0, MCH_OP_MOD = 1, MCH_OP_DEL = 2 };
+
 enum { MCH_IFNAME_SIZE = 20, MCH_ADDR_SIZE = 16, MCH_MAC_SIZE = 6 };
 
 typedef struct mch_ipaddr {
