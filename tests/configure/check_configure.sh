@@ -21,8 +21,8 @@
 # In VALUE and ARGUMENT, @STAGING@ stands for WORK/staging. What configure
 # said is each status line of tarnel's choices (-- libbrisolt:, -- safeclib:)
 # and each error it printed, or warning at a file of tarnel's, without its
-# line number or call stack; in it, WORK/staging reads @STAGING@ and this machine's libsafec.so,
-# as its .pc file names it, @SAFECLIB@.
+# line number or call stack; in it, WORK/staging reads @STAGING@ and this
+# machine's libsafec.so, as its .pc file names it, @SAFECLIB@.
 set -u
 # shellcheck source=tests/checks.sh
 . "$(dirname "$0")/../checks.sh"
@@ -51,8 +51,21 @@ $1
 END
 }
 
-# The case, read whole before anything is done, so that no key depends on
-# where it stands.
+rm -rf "$work"
+mkdir -p "$work"
+# pkg-config splits the paths it prefixes with PKG_CONFIG_SYSROOT_DIR at
+# blanks: below a folder whose path holds one, the staging is a folder of
+# its own, without, that WORK/staging links to.
+case $staging in
+*[[:space:]]*)
+    staging=$(mktemp -d "${TMPDIR:-/tmp}/tarnel-configure.XXXXXX") || exit 1
+    trap 'rm -rf "$staging"' EXIT
+    ln -s "$staging" "$work/staging"
+    echo "staging in $staging, as the path of $work holds a blank" ;;
+esac
+
+# The case, read whole before anything is staged, so that no key depends
+# on where it stands.
 ends='' staged='' needed_name='' environment='' arguments=''
 while IFS= read -r line || [ -n "$line" ]; do
     value=$(replace "${line#*=}" @STAGING@ "$staging")
@@ -69,7 +82,6 @@ done <"$case_file"
 [ -n "$ends" ] || { echo "check_configure.sh: $case_file: no ENDS=ok|error" >&2; exit 2; }
 [ -f "$expected" ] || { echo "check_configure.sh: no $expected" >&2; exit 2; }
 
-rm -rf "$work"
 mkdir -p "$staging/usr/lib/pkgconfig"
 links=''
 while IFS= read -r file; do
