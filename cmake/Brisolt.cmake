@@ -17,7 +17,8 @@ set(TARNEL_BRISOLT ${_tarnel_brisolt_default} CACHE STRING
 set_property(CACHE TARNEL_BRISOLT PROPERTY STRINGS device standin auto)
 
 if(NOT TARNEL_BRISOLT MATCHES "^(device|standin|auto)$")
-    message(FATAL_ERROR "TARNEL_BRISOLT is '${TARNEL_BRISOLT}'; give device, standin or auto")
+    message(FATAL_ERROR "TARNEL_BRISOLT is '${TARNEL_BRISOLT}', which is not one of its values.\n"
+                        "Give device, standin or auto.")
 endif()
 
 if(NOT TARNEL_BRISOLT STREQUAL "standin")
@@ -36,29 +37,31 @@ if(NOT TARNEL_BRISOLT STREQUAL "standin")
                  DOC "The device's multicast library, libbrisolt.so")
     get_filename_component(_tarnel_brisolt_name "${BRISOLT_LIBRARY}" NAME)
     get_filename_component(_tarnel_brisolt_folder "${BRISOLT_LIBRARY}" DIRECTORY)
+    # A message's paths stand on lines of their own, which CMake never breaks.
     if(BRISOLT_LIBRARY AND NOT EXISTS "${BRISOLT_LIBRARY}")
-        message(FATAL_ERROR "BRISOLT_LIBRARY is ${BRISOLT_LIBRARY}, which does not exist")
+        message(FATAL_ERROR "BRISOLT_LIBRARY names a file that does not exist.\n"
+                            "Name the device's libbrisolt.so by a path that exists.\n"
+                            "  BRISOLT_LIBRARY: ${BRISOLT_LIBRARY}")
     endif()
     if(BRISOLT_LIBRARY AND NOT _tarnel_brisolt_name MATCHES "^lib.+\\.so(\\.[0-9]+)*$")
         message(FATAL_ERROR
-            "BRISOLT_LIBRARY is ${BRISOLT_LIBRARY}, which is not a shared library (lib<name>.so or "
-            "lib<name>.so.<N>): a static library would be linked into tarnel, and the device's "
-            "libbrisolt never loaded. Name the shared libbrisolt.so.")
+            "BRISOLT_LIBRARY names no shared library (lib*.so, lib*.so.<N>): refused.\n"
+            "Name the shared libbrisolt.so; a static one would be linked into tarnel.\n"
+            "  BRISOLT_LIBRARY: ${BRISOLT_LIBRARY}")
     endif()
     if(NOT _tarnel_brisolt_given AND _tarnel_brisolt_name MATCHES "^libbrisolt\\.so\\.[0-9]$")
-        file(GLOB _tarnel_majors RELATIVE "${_tarnel_brisolt_folder}"
-             "${_tarnel_brisolt_folder}/libbrisolt.so.*")
-        list(FILTER _tarnel_majors INCLUDE REGEX "^libbrisolt\\.so\\.[0-9]+$")
+        # The majors alone: libbrisolt.so.1 and its libbrisolt.so.1.0.0 are one.
+        file(GLOB _tarnel_majors "${_tarnel_brisolt_folder}/libbrisolt.so.*")
+        list(FILTER _tarnel_majors INCLUDE REGEX "/libbrisolt\\.so\\.[0-9]+$")
         list(LENGTH _tarnel_majors _tarnel_count)
         if(_tarnel_count GREATER 1)
             list(SORT _tarnel_majors)
-            string(REPLACE ";" ", " _tarnel_majors "${_tarnel_majors}")
+            string(REPLACE ";" "\n  " _tarnel_majors "${_tarnel_majors}")
             unset(BRISOLT_LIBRARY CACHE) # so that configuring again stops here too
             message(FATAL_ERROR
-                "TARNEL_BRISOLT=${TARNEL_BRISOLT}: ${_tarnel_brisolt_folder} holds no "
-                "libbrisolt.so but several versions (${_tarnel_majors}). Stage the link "
-                "libbrisolt.so to the one to use, or name it with "
-                "-DBRISOLT_LIBRARY=${_tarnel_brisolt_folder}/libbrisolt.so.<N>.")
+                "Several versions of libbrisolt were found, and no libbrisolt.so link.\n"
+                "Link libbrisolt.so to the one to use, or name it with -DBRISOLT_LIBRARY=.\n"
+                "  ${_tarnel_majors}")
         endif()
     endif()
 endif()
@@ -91,48 +94,60 @@ else()
     if(NOT TARNEL_BRISOLT STREQUAL "standin")
         find_library(_tarnel_static_brisolt NAMES libbrisolt.a)
         if(_tarnel_static_brisolt)
-            string(CONCAT _tarnel_static_found
-                   "Only the static ${_tarnel_static_brisolt} is there, which is refused: it would "
-                   "be linked into tarnel, and the device's libbrisolt never loaded.")
+            set(_tarnel_static_found "${_tarnel_static_brisolt}")
         endif()
         unset(_tarnel_static_brisolt CACHE)
     endif()
     if(TARNEL_BRISOLT STREQUAL "device")
-        # The places find_library searches, which are not the compiler's.
+        # Where find_library looked, in its order: the variables that name
+        # places, then the system's; each below the find roots, as their mode
+        # says. Never the compiler's folders, which it does not read.
         set(_tarnel_where)
-        foreach(_tarnel_folders CMAKE_LIBRARY_PATH CMAKE_PREFIX_PATH)
-            if(${_tarnel_folders})
-                string(REPLACE ";" ", " _tarnel_list "${${_tarnel_folders}}")
-                string(APPEND _tarnel_where " ${_tarnel_folders} (${_tarnel_list}),")
+        foreach(_tarnel_name CMAKE_PREFIX_PATH CMAKE_LIBRARY_PATH)
+            if(NOT "${${_tarnel_name}}" STREQUAL "")
+                string(APPEND _tarnel_where "\n  ${_tarnel_name}: ${${_tarnel_name}}")
             endif()
         endforeach()
-        set(_tarnel_roots ${CMAKE_SYSROOT} ${CMAKE_FIND_ROOT_PATH})
-        if(_tarnel_roots)
-            string(REPLACE ";" ", " _tarnel_roots "${_tarnel_roots}")
-            string(APPEND _tarnel_where
-                   " below the find roots (${_tarnel_roots}) as CMake's find modes say,")
+        foreach(_tarnel_name CMAKE_PREFIX_PATH CMAKE_LIBRARY_PATH LIB)
+            if(NOT "$ENV{${_tarnel_name}}" STREQUAL "")
+                string(APPEND _tarnel_where "\n  ENV{${_tarnel_name}}: $ENV{${_tarnel_name}}")
+            endif()
+        endforeach()
+        string(APPEND _tarnel_where
+               "\n  ENV{PATH}, CMAKE_SYSTEM_PREFIX_PATH and CMAKE_SYSTEM_LIBRARY_PATH")
+        set(_tarnel_roots)
+        foreach(_tarnel_name CMAKE_FIND_ROOT_PATH CMAKE_STAGING_PREFIX CMAKE_SYSROOT)
+            if(NOT "${${_tarnel_name}}" STREQUAL "")
+                string(APPEND _tarnel_roots "\n  ${_tarnel_name}: ${${_tarnel_name}}")
+            endif()
+        endforeach()
+        if(_tarnel_roots AND CMAKE_FIND_ROOT_PATH_MODE_LIBRARY STREQUAL "ONLY")
+            string(APPEND _tarnel_where "\neach below the find roots, and nowhere else:")
+        elseif(_tarnel_roots AND NOT CMAKE_FIND_ROOT_PATH_MODE_LIBRARY STREQUAL "NEVER")
+            string(APPEND _tarnel_where "\neach below the find roots first, then as given:")
+        else()
+            set(_tarnel_roots) # not searched
         endif()
-        if(NOT CMAKE_CROSSCOMPILING)
-            string(APPEND _tarnel_where " this machine's system library folders,")
-        elseif(NOT _tarnel_roots)
-            string(APPEND _tarnel_where " this machine's system library folders, as neither "
-                          "CMAKE_SYSROOT nor CMAKE_FIND_ROOT_PATH names the target's,")
-        endif()
-        string(REGEX REPLACE ",$" "." _tarnel_where "${_tarnel_where}")
+        string(APPEND _tarnel_where "${_tarnel_roots}")
+        set(_tarnel_refused)
         if(_tarnel_static_found)
-            string(APPEND _tarnel_static_found
-                " The firmware's libbrisolt package must stage the shared library.")
+            set(_tarnel_todo "Stage the shared libbrisolt.so, or name it with -DBRISOLT_LIBRARY=.")
+            set(_tarnel_refused
+                "Refused, as it would be linked into tarnel:\n  ${_tarnel_static_found}\n")
+        elseif(CMAKE_CROSSCOMPILING AND NOT _tarnel_roots)
+            string(CONCAT _tarnel_todo "Name the target's root (-DCMAKE_SYSROOT=) or library "
+                          "(-DBRISOLT_LIBRARY=).")
+        else()
+            string(CONCAT _tarnel_todo "Name it with -DBRISOLT_LIBRARY=/path/to/libbrisolt.so "
+                          "(or .so.1.0.0).")
         endif()
-        message(FATAL_ERROR
-            "TARNEL_BRISOLT=device: the device's libbrisolt.so was not found, nor one "
-            "libbrisolt.so.<N> (0 to 9) alone. Looked in${_tarnel_where} ${_tarnel_static_found}\n"
-            "Point at it with -DBRISOLT_LIBRARY=/path/to/libbrisolt.so, or at the file itself "
-            "where a drop stages it under its full version alone (libbrisolt.so.1.0.0, say), which "
-            "is not looked for; or build against the development stand-in with "
-            "-DTARNEL_BRISOLT=standin (never for a device).")
+        message(FATAL_ERROR "The device's libbrisolt.so was not found (TARNEL_BRISOLT=device).\n"
+                            "${_tarnel_todo}\n${_tarnel_refused}"
+                            "Looked for libbrisolt.so, or one libbrisolt.so.<N> (0 to 9), in:"
+                            "${_tarnel_where}")
     elseif(TARNEL_BRISOLT STREQUAL "auto")
         if(_tarnel_static_found)
-            set(_tarnel_static_found " (${_tarnel_static_found})")
+            set(_tarnel_static_found ", only the static ${_tarnel_static_found}, refused")
         endif()
         message(STATUS "libbrisolt: the device's was not found${_tarnel_static_found}; linking the "
                        "development stand-in")

@@ -11,7 +11,8 @@ set(TARNEL_SAFECLIB system CACHE STRING
 set_property(CACHE TARNEL_SAFECLIB PROPERTY STRINGS system standin)
 
 if(NOT TARNEL_SAFECLIB MATCHES "^(system|standin)$")
-    message(FATAL_ERROR "TARNEL_SAFECLIB is '${TARNEL_SAFECLIB}'; give system or standin")
+    message(FATAL_ERROR "TARNEL_SAFECLIB is '${TARNEL_SAFECLIB}', which is not one of its values.\n"
+                        "Give system or standin.")
 endif()
 
 if(TARNEL_SAFECLIB STREQUAL "standin")
@@ -19,8 +20,9 @@ if(TARNEL_SAFECLIB STREQUAL "standin")
     find_path(TARNEL_SAFECLIB_INCLUDE_DIR safe_mem_lib.h PATH_SUFFIXES safeclib
               NO_CMAKE_FIND_ROOT_PATH DOC "safeclib's headers, for its stand-in")
     if(NOT TARNEL_SAFECLIB_INCLUDE_DIR)
-        message(FATAL_ERROR "TARNEL_SAFECLIB=standin needs safeclib's headers (Debian: "
-                            "libsafec-dev); name their folder with -DTARNEL_SAFECLIB_INCLUDE_DIR=")
+        message(FATAL_ERROR "safeclib's headers, for its stand-in, were not found.\n"
+                            "Install them (Debian: libsafec-dev), or name their folder with "
+                            "-DTARNEL_SAFECLIB_INCLUDE_DIR=.")
     endif()
     message(STATUS "safeclib: the test stand-in, with the headers in ${TARNEL_SAFECLIB_INCLUDE_DIR}")
 else()
@@ -29,36 +31,57 @@ else()
     set(_tarnel_safec_names libsafec safec-3.7 safec-3.6 safec-3.5 safec-3.4 safec-3.3 safec-3.2)
     find_package(PkgConfig)
     if(NOT PKG_CONFIG_FOUND)
-        message(FATAL_ERROR "safeclib is found with pkg-config, which was not found: install it "
-                            "(Debian: pkg-config), or name it with -DPKG_CONFIG_EXECUTABLE=")
+        # FindPkgConfig empties the variable of a pkg-config that does not run;
+        # the cache keeps the one named.
+        string(CONCAT _tarnel_where "Looked for pkg-config and pkgconf in:\n"
+                      "  ENV{PKG_CONFIG}, ENV{PATH} and CMAKE_SYSTEM_PREFIX_PATH")
+        if(NOT "$CACHE{PKG_CONFIG_EXECUTABLE}" MATCHES "^(.*-NOTFOUND)?$")
+            set(_tarnel_where "Tried:\n  PKG_CONFIG_EXECUTABLE: $CACHE{PKG_CONFIG_EXECUTABLE}")
+        endif()
+        message(FATAL_ERROR "pkg-config, with which safeclib is found, was not found.\n"
+                            "Install it (Debian: pkg-config), or name it with "
+                            "-DPKG_CONFIG_EXECUTABLE=.\n"
+                            "${_tarnel_where}")
     endif()
     pkg_search_module(SAFEC IMPORTED_TARGET GLOBAL ${_tarnel_safec_names})
     if(NOT SAFEC_FOUND)
-        set(_tarnel_pc_where "PKG_CONFIG_LIBDIR=$ENV{PKG_CONFIG_LIBDIR}")
-        if(NOT DEFINED ENV{PKG_CONFIG_LIBDIR})
-            set(_tarnel_pc_where "pkg-config's own folders")
+        # Where pkg-config looked, in its order: PKG_CONFIG_PATH, with the
+        # pkgconfig folders below CMAKE_PREFIX_PATH that FindPkgConfig adds
+        # to it, then PKG_CONFIG_LIBDIR or else pkg-config's own folders.
+        set(_tarnel_where)
+        if(NOT "$ENV{PKG_CONFIG_PATH}" STREQUAL "")
+            string(APPEND _tarnel_where "\n  ENV{PKG_CONFIG_PATH}: $ENV{PKG_CONFIG_PATH}")
         endif()
-        if(DEFINED ENV{PKG_CONFIG_PATH})
-            string(APPEND _tarnel_pc_where ", PKG_CONFIG_PATH=$ENV{PKG_CONFIG_PATH}")
+        if(NOT DEFINED PKG_CONFIG_USE_CMAKE_PREFIX_PATH OR PKG_CONFIG_USE_CMAKE_PREFIX_PATH)
+            if(NOT "${CMAKE_PREFIX_PATH}" STREQUAL "")
+                string(APPEND _tarnel_where "\n  CMAKE_PREFIX_PATH: ${CMAKE_PREFIX_PATH}")
+            endif()
+            if(NOT "$ENV{CMAKE_PREFIX_PATH}" STREQUAL "")
+                string(APPEND _tarnel_where "\n  ENV{CMAKE_PREFIX_PATH}: $ENV{CMAKE_PREFIX_PATH}")
+            endif()
         endif()
-        if(DEFINED ENV{PKG_CONFIG_SYSROOT_DIR})
-            string(APPEND _tarnel_pc_where " (with PKG_CONFIG_SYSROOT_DIR=$ENV{PKG_CONFIG_SYSROOT_DIR})")
+        if(DEFINED ENV{PKG_CONFIG_LIBDIR})
+            string(APPEND _tarnel_where "\n  ENV{PKG_CONFIG_LIBDIR}: $ENV{PKG_CONFIG_LIBDIR}")
+        else()
+            execute_process(COMMAND "${PKG_CONFIG_EXECUTABLE}" --variable pc_path pkg-config
+                            OUTPUT_VARIABLE _tarnel_pc_path OUTPUT_STRIP_TRAILING_WHITESPACE)
+            string(APPEND _tarnel_where "\n  pkg-config's own: ${_tarnel_pc_path}")
         endif()
-        string(REPLACE ";" ", " _tarnel_safec_names "${_tarnel_safec_names}")
+        list(GET _tarnel_safec_names 1 _tarnel_newest)
+        list(GET _tarnel_safec_names -1 _tarnel_oldest)
         # Debian's package is the build machine's; a target's comes with its firmware.
         if(CMAKE_CROSSCOMPILING)
-            string(CONCAT _tarnel_safec_hint "Stage it for the target, point PKG_CONFIG_LIBDIR at "
-                          "the folder that holds its .pc file, and PKG_CONFIG_SYSROOT_DIR at the "
-                          "target's root.")
+            string(CONCAT _tarnel_todo "Stage it for the target, with PKG_CONFIG_LIBDIR and "
+                          "PKG_CONFIG_SYSROOT_DIR.")
         else()
-            string(CONCAT _tarnel_safec_hint "Install it (Debian: libsafec-dev), or point "
-                          "PKG_CONFIG_LIBDIR at the folder that holds its .pc file.")
+            string(CONCAT _tarnel_todo "Install it (Debian: libsafec-dev) or add its .pc folder to "
+                          "PKG_CONFIG_PATH.")
         endif()
         message(FATAL_ERROR
-            "safeclib was not found under either of its pkg-config names, libsafec or "
-            "safec-<version> (such as safec-3.3): looked for ${_tarnel_safec_names} in "
-            "${_tarnel_pc_where}.\n"
-            "${_tarnel_safec_hint}")
+            "safeclib was not found (pkg-config module libsafec or safec-<version>).\n"
+            "${_tarnel_todo}\n"
+            "pkg-config looked for libsafec, then ${_tarnel_newest} down to ${_tarnel_oldest}, "
+            "in:${_tarnel_where}")
     endif()
     # Cross-compiling, a path outside the target's roots, or a bare name that
     # find_library found nowhere, comes from this machine's .pc file: the link
@@ -90,14 +113,17 @@ else()
         endforeach()
         if(_tarnel_outside)
             string(REPLACE ";" ", " _tarnel_outside "${_tarnel_outside}")
-            string(REPLACE ";" ", " _tarnel_roots "${_tarnel_roots}")
+            set(_tarnel_listed)
+            foreach(_tarnel_name CMAKE_FIND_ROOT_PATH CMAKE_SYSROOT)
+                if(NOT "${${_tarnel_name}}" STREQUAL "")
+                    string(APPEND _tarnel_listed "\n  ${_tarnel_name}: ${${_tarnel_name}}")
+                endif()
+            endforeach()
             message(FATAL_ERROR
-                "TARNEL_SAFECLIB=system: pkg-config module ${SAFEC_MODULE_NAME} gives "
-                "${_tarnel_outside}, which is not below the target's find roots "
-                "(${_tarnel_roots}): pkg-config read this machine's .pc file, or one whose "
-                "folders are not the target's.\n"
-                "Point PKG_CONFIG_LIBDIR at the folder that holds the target's .pc files, and "
-                "PKG_CONFIG_SYSROOT_DIR at the target's root.")
+                "pkg-config gives a safeclib outside the target's find roots: refused.\n"
+                "Point PKG_CONFIG_LIBDIR and PKG_CONFIG_SYSROOT_DIR at the target's folders.\n"
+                "  pkg-config module ${SAFEC_MODULE_NAME}: ${_tarnel_outside}"
+                "${_tarnel_listed}")
         endif()
     endif()
     message(STATUS "safeclib: pkg-config module ${SAFEC_MODULE_NAME}, ${SAFEC_LINK_LIBRARIES}")
