@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -752,8 +753,10 @@ INSTANTIATE_TEST_SUITE_P(Files, StandInRequests, testing::ValuesIn(lost_record_c
 // Two runs, one file: the stand-in appends each request to what is there.
 TEST(StandInRequests, AppendsEachRequestToTheFile)
 {
-    const std::string path = testing::TempDir() + "tarnel-appended-requests";
-    std::remove(path.c_str());
+    std::string path = testing::TempDir() + "tarnel-requests-XXXXXX";
+    const int fd = mkstemp(path.data());
+    ASSERT_GE(fd, 0);
+    close(fd);
     library_behaviour library;
     library.requests = path.c_str();
     EXPECT_EQ(run_tarnel({"-O", "ADD", "-I", "br0"}, library).exit_status, 0);
