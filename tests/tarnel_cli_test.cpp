@@ -1258,22 +1258,9 @@ std::string manual_words(const std::string &manual, const std::string &section)
     return words;
 }
 
-std::string read_manual()
-{
-    std::string content;
-    std::FILE *file = std::fopen(TARNEL_MANUAL, "rb");
-    if (file == nullptr)
-        return content;
-    char buffer[4096];
-    size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        content.append(buffer, count);
-    std::fclose(file);
-    return content;
-}
-
 // Each row's phrase is in its section of the manual; where one is gone, the
-// row no longer shows what the manual says.
+// row no longer shows what the manual says. A table whose rows name phrases
+// is listed in ManualPhrases.AreInTheManual.
 template <typename row, size_t count>
 void expect_phrases(const char *table, const row (&rows)[count], const std::string &manual,
                     int &named)
@@ -1291,7 +1278,7 @@ void expect_phrases(const char *table, const row (&rows)[count], const std::stri
 
 TEST(ManualPhrases, AreInTheManual)
 {
-    const std::string manual = read_manual();
+    const std::string manual = read_file(TARNEL_MANUAL);
     ASSERT_NE(manual, "") << "cannot read " << TARNEL_MANUAL;
     int named = 0;
     expect_phrases("Sent", sent_cases, manual, named);
@@ -1302,6 +1289,16 @@ TEST(ManualPhrases, AreInTheManual)
     expect_phrases("Process", process_cases, manual, named);
     expect_phrases("ExportedFunction", probe_cases, manual, named);
     EXPECT_GT(named, 0);
+
+    // Every command line of EXAMPLES is a row's.
+    const std::string examples = manual_words(manual, "EXAMPLES");
+    size_t command_lines = 0;
+    for (size_t at = 0; (at = examples.find(" tarnel -", at)) != std::string::npos; ++at)
+        ++command_lines;
+    size_t example_rows = 0;
+    for (const sent_case &c : sent_cases)
+        example_rows += c.manual.section != nullptr && std::string(c.manual.section) == "EXAMPLES";
+    EXPECT_EQ(command_lines, example_rows) << "EXAMPLES: " << examples;
 }
 
 // The phrase reader itself, on a few lines of roff.

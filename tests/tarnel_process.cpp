@@ -15,20 +15,6 @@
 
 namespace {
 
-std::string read_file(const std::string &path)
-{
-    std::string content;
-    std::FILE *file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return content;
-    char buffer[4096];
-    size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        content.append(buffer, count);
-    std::fclose(file);
-    return content;
-}
-
 void write_file(const std::string &path, const std::string &content)
 {
     std::FILE *file = std::fopen(path.c_str(), "wb");
@@ -110,6 +96,20 @@ void leave_output(const std::vector<std::string> &arguments, const std::string &
 }
 
 } // namespace
+
+std::string read_file(const std::string &path)
+{
+    std::string content;
+    std::FILE *file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return content;
+    char buffer[4096];
+    size_t count = 0;
+    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        content.append(buffer, count);
+    std::fclose(file);
+    return content;
+}
 
 std::vector<library_call> read_requests(const std::string &path)
 {

@@ -81,6 +81,9 @@ tarnel_outcome run_tarnel(const std::vector<std::string> &arguments,
                           const library_behaviour &library = {},
                           const process_settings &settings = {});
 
+// The whole content of a file; empty where it cannot be read.
+std::string read_file(const std::string &path);
+
 // The requests that the stand-in appended to the file at path, in order: the
 // one reader of its format.
 std::vector<library_call> read_requests(const std::string &path);
