@@ -17,7 +17,7 @@ rows() {
     cat <<'EOF'
 plain||the whole suite: messages, exit statuses and the 100 bytes sent, and options read past a word as glibc's getopt can; the manual against the binary; configure's choices and refusals; exports, a C++ runtime that the code calls into, the install, layout, release and packaging checks; the safeclib stand-in against the real one
 sanitize|flags=sanitizers ldflags=sanitizers env=sanitizers|memory errors and undefined behaviour, with AddressSanitizer and UndefinedBehaviorSanitizer
-valgrind|set=checks label=end_to_end env=memcheck|memory errors of the executable as it runs: every end-to-end run under memcheck
+valgrind|set=checks label=end_to_end env=memcheck|memory errors of the executable as it runs: every run that a row starts (tarnel_cli_test, layout_test), the unusual ones too (a library or an operation missing, a stream closed or full, a preloaded probe), under memcheck
 lto|flags=lto|exports lost or added under a distribution's -O2 -flto
 clang|set=checks compiler=clang ldflags=-fuse-ld=lld|code, warnings or link flags that only GCC and ld take; a C++ runtime needed although the code does not call into it, which Debian's gcc hides by passing --as-needed itself
 g++-c++20|standard=20|code that C++20 refuses, or CMAKE_CXX_STANDARD not used
@@ -81,7 +81,9 @@ for word in $settings; do
     label=*) label=$value ;;
     env=sanitizers) export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:exitcode=86 UBSAN_OPTIONS=print_stacktrace=1 ;;
     # Every tarnel run under memcheck: an error makes that run exit 99, and its test fail.
-    env=memcheck) export TARNEL_TEST_WRAPPER="valgrind --quiet --error-exitcode=99 --track-origins=yes" ;;
+    # No freeing of libc's memory at exit, which reads freed memory where the
+    # loader stops a run (127).
+    env=memcheck) export TARNEL_TEST_WRAPPER="valgrind --quiet --error-exitcode=99 --track-origins=yes --run-libc-freeres=no" ;;
     cmake=declared | cmake=newest) kind=$value ;;
     *) echo "suite.sh: row $row: unknown setting '$word'" >&2; exit 2 ;;
     esac

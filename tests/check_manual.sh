@@ -1,29 +1,27 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# The manual's DIAGNOSTICS list is what tarnel prints, byte for byte: runs
-# tarnel on command lines that between them print every message, and checks
-# that each line of standard output is an entry of the list, that each entry
-# is printed, and that each message that begins with a blank comes after an
-# empty line, and the usage's lines after none.
-# usage: check_manual.sh MANUAL LIBRARY_PATH COMMAND...
-#   LIBRARY_PATH  the folders of the stand-ins tarnel loads
-#   COMMAND       tarnel, after a cross build's emulator and its arguments
+# The manual passes mandoc's lint, and its DIAGNOSTICS list is what tarnel
+# prints, byte for byte, in the runs of the end-to-end rows: each line that a
+# run prints on standard output is an entry of the list, each entry is
+# printed by a run, each message that begins with a blank comes after an
+# empty line, and the usage's lines after none. A value quoted in an entry
+# ("word") stands for the value a run quotes there.
+# usage: check_manual.sh MANUAL COMMAND...
+#   COMMAND  the end-to-end tests (tarnel_cli_test), after a cross build's
+#            emulator and its arguments; each of their runs leaves its
+#            arguments and standard output in TARNEL_TEST_OUTPUTS
 set -u
 # shellcheck source=tests/checks.sh
 . "$(dirname "$0")/checks.sh"
-[ $# -ge 3 ] || { echo "usage: check_manual.sh MANUAL LIBRARY_PATH COMMAND..." >&2; exit 2; }
-manual=$1 library_path=$2
-shift 2
+[ $# -ge 2 ] || { echo "usage: check_manual.sh MANUAL COMMAND..." >&2; exit 2; }
+manual=$1
+shift
 command -v mandoc >/dev/null || { echo "FAIL: mandoc is needed (Debian: mandoc)"; exit 1; }
-
-# Printed only by the exported function tarnel_invoke_fapi, for an operation
-# code from other code in tarnel's process; an in-process test checks its text.
-only_in_process=' Invalid Operation... '
 
 scratch=$(mktemp -d) || exit 1
 trap 'rm -rf "$scratch"' EXIT
-entries=$scratch/entries printed=$scratch/printed out=$scratch/out
-: >"$printed"
+entries=$scratch/entries runs=$scratch/runs
+mkdir "$runs"
 
 lint=$(mandoc -Tlint -Wstyle "$manual" 2>&1)
 [ -z "$lint" ] || fail "mandoc -Tlint -Wstyle:
@@ -61,71 +59,65 @@ END {
     exit bad
 }' "$manual" >"$entries" || exit 1
 
-# Runs tarnel with these arguments, which send nothing, and reads each line
-# it prints on standard output.
-check() {
-    LD_LIBRARY_PATH=$library_path BRISOLT_STANDIN_QUIET=1 "$@" </dev/null >"$out" 2>/dev/null
-    status=$?
-    shift "$command_words"
-    [ "$status" -eq 255 ] || fail "tarnel $*: exit status $status, not 255"
-    [ -z "$(tail -c 1 "$out")" ] || fail "tarnel $*: the last line has no newline"
-    after_empty=false
-    while IFS= read -r line; do
-        if [ -z "$line" ]; then
-            [ "$after_empty" = false ] || fail "tarnel $*: two empty lines"
-            after_empty=true
-            continue
-        fi
-        if ! grep -Fxq -e "$line" "$entries"; then
-            fail "tarnel $*: printed a line that the manual does not list:"
-            printf '%s\n' "$line" | sed -n l
-        else
-            case $line in
-            ' '*) [ "$after_empty" = true ] || fail "tarnel $*: no empty line before: $line" ;;
-            *) [ "$after_empty" = false ] || fail "tarnel $*: an empty line before: $line" ;;
-            esac
-            printf '%s\n' "$line" >>"$printed"
-        fi
-        after_empty=false
-    done <"$out"
-    [ "$after_empty" = false ] || fail "tarnel $*: an empty line at the end"
-}
-
-# The manual's example values: the next option as a name or kind, "word".
-command_words=$#
-set -f
-for arguments in \
-    '-O del' \
-    '-I abcdefghijklmnopqrst' \
-    '-R abcdefghijklmnopqrst' \
-    '-I -R' \
-    '-R -T' \
-    '-T -O' \
-    '-G ff05::2' \
-    '-T i6 -G 239.1.1.1' \
-    '-S 1.2.3' \
-    '-T i6 -S 1.2.3.4' \
-    '-p udp' \
-    '-s 100x' \
-    '-d 4294967295' \
-    '-m 01:00:5e:01:01' \
-    'word' \
-    '-M' \
-    '-x' \
-    '-I' \
-    '-O del -p udp -M' \
-    '-p 17 -s -d -1' \
-    '-I -R -T -O word'; do
-    # shellcheck disable=SC2086 # the arguments are words
-    check "$@" $arguments
+# The rows' runs, each leaving its standard output in a file of its own.
+TARNEL_TEST_OUTPUTS=$runs "$@" >"$scratch/rows.log" 2>&1 ||
+    { tail -n 30 "$scratch/rows.log"; fail "the end-to-end rows failed: $*"; }
+set -- "$runs"/run-??????
+[ -e "$1" ] || { fail "no run left its output in TARNEL_TEST_OUTPUTS"; exit 1; }
+for run; do
+    [ -z "$(tail -c 1 "$run")" ] ||
+        fail "tarnel $(tr '\n' ' ' <"$run.arguments"): the last line has no newline"
 done
-set +f
 
-grep -Fxq -e "$only_in_process" "$entries" || fail "the manual does not list '$only_in_process'"
-while IFS= read -r entry; do
-    [ "$entry" = "$only_in_process" ] || grep -Fxq -e "$entry" "$printed" ||
-        fail "no command line printed the manual's entry: $entry"
-done <"$entries"
+# Each line of each run against the entries; a run is named by its arguments.
+awk -v entries="$entries" '
+function fail(why) { print "FAIL: tarnel " name ": " why; failures++ }
+function arguments(file,    line, words) {
+    words = ""
+    while ((getline line < (file ".arguments")) > 0) words = words (words == "" ? "" : " ") line
+    close(file ".arguments")
+    return words
+}
+# The entry that line is, or 0: one with a quoted value matches any value.
+function entry_of(line,    k, e, first, last, prefix, suffix) {
+    for (k = 1; k <= n; k++) {
+        e = entry[k]
+        if (line == e) return k
+        first = index(e, "\"")
+        if (!first) continue
+        last = length(e); while (substr(e, last, 1) != "\"") last--
+        if (last == first) continue
+        prefix = substr(e, 1, first); suffix = substr(e, last)
+        if (length(line) >= length(prefix) + length(suffix) && substr(line, 1, length(prefix)) == prefix &&
+            substr(line, length(line) - length(suffix) + 1) == suffix) return k
+    }
+    return 0
+}
+function end_run() { if (name != "" && after_empty) fail("an empty line at the end") }
+BEGIN { while ((getline line < entries) > 0) entry[++n] = line }
+FNR == 1 { end_run(); name = arguments(FILENAME); after_empty = 0 }
+$0 == "" {
+    if (after_empty) fail("two empty lines")
+    after_empty = 1
+    next
+}
+{
+    k = entry_of($0)
+    if (!k) {
+        fail("printed a line that the manual does not list: " $0)
+    } else {
+        printed[k] = 1
+        if (substr($0, 1, 1) == " " && !after_empty) fail("no empty line before: " $0)
+        if (substr($0, 1, 1) != " " && after_empty) fail("an empty line before: " $0)
+    }
+    after_empty = 0
+}
+END {
+    end_run()
+    for (k = 1; k <= n; k++)
+        if (!printed[k]) { print "FAIL: no run printed the manual'"'"'s entry: " entry[k]; failures++ }
+    exit failures > 0
+}' "$@" || failures=$((failures + 1))
 
 [ "$failures" -eq 0 ] || exit 1
-echo "tarnel prints the manual's $(wc -l <"$entries" | tr -d ' ') messages as it shows them"
+echo "the $# runs of the end-to-end rows print the manual's $(wc -l <"$entries" | tr -d ' ') messages as it shows them"

@@ -5,6 +5,7 @@
 #include "expected_usage.h"
 #include "invoke_fapi.h"
 #include "recording_library.h"
+#include "row_name.h"
 #include "usage.h"
 
 #include <gtest/gtest.h>
@@ -26,15 +27,11 @@ void fill_pattern(mch_entry &entry)
 }
 
 struct dispatch_case {
+    const char *name;
     int operation;
     const char *function;
     int library_result;
 };
-
-void PrintTo(const dispatch_case &c, std::ostream *os)
-{
-    *os << c.operation << " to " << c.function << ", returning " << c.library_result;
-}
 
 class Dispatch : public testing::TestWithParam<dispatch_case> {};
 
@@ -62,10 +59,12 @@ TEST_P(Dispatch, CallsOneOperationWithTheEntryAndReturnsItsResult)
 // The codes are numbers of the exported interface, written as numbers here:
 // the names MCH_OP_* would follow a change of them.
 INSTANTIATE_TEST_SUITE_P(Codes, Dispatch,
-                         testing::Values(dispatch_case{0, "fapi_mch_add_entry", 0},
-                                         dispatch_case{1, "fapi_mch_update_entry", 5},
-                                         dispatch_case{2, "fapi_mch_del_entry", -7},
-                                         dispatch_case{0, "fapi_mch_add_entry", INT_MIN}));
+                         testing::Values(dispatch_case{"0_adds", 0, "fapi_mch_add_entry", 0},
+                                         dispatch_case{"1_updates", 1, "fapi_mch_update_entry", 5},
+                                         dispatch_case{"2_deletes", 2, "fapi_mch_del_entry", -7},
+                                         dispatch_case{"the_smallest_result_comes_back", 0,
+                                                       "fapi_mch_add_entry", INT_MIN}),
+                         rule_name<dispatch_case>);
 
 class UnknownOperation : public testing::TestWithParam<int> {};
 

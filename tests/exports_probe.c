@@ -5,8 +5,10 @@
  *   TARNEL_EXPORTS_PROBE="invoke CODE"  tarnel_invoke_fapi(CODE, a zero entry)
  *   TARNEL_EXPORTS_PROBE=usage          tarnel_print_usage()
  * It prints "result N" on standard error and exits 0. The two names are left
- * for the loader to find in the executable: one it does not export fails the
- * run (127).
+ * for the loader to find in the executable, weakly: in a process that does
+ * not export both, such as the shell of a wrapper that starts tarnel, it does
+ * nothing, and a tarnel that does not export them runs as usual, which the
+ * test sees.
  */
 #include "invoke_fapi.h"
 #include "usage.h"
@@ -16,13 +18,16 @@
 #include <string.h>
 #include <unistd.h>
 
+#pragma weak tarnel_invoke_fapi
+#pragma weak tarnel_print_usage
+
 __attribute__((constructor)) static void probe(void)
 {
     const char *what = getenv("TARNEL_EXPORTS_PROBE");
     mch_entry entry;
     int result;
 
-    if (what == NULL)
+    if (what == NULL || tarnel_invoke_fapi == NULL || tarnel_print_usage == NULL)
         return;
     /* As main sets it, before either function prints. */
     setvbuf(stdout, NULL, _IOLBF, 0);

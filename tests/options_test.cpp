@@ -8,6 +8,7 @@
 
 #include "options.h"
 #include "recording_library.h"
+#include "row_name.h"
 #include "run.h"
 
 #include <gtest/gtest.h>
@@ -20,15 +21,10 @@
 namespace {
 
 struct refused_case {
-    const char *rule;
+    const char *name; // the rule the row pins
     std::vector<std::string> arguments;
     int operation; // the request's operation afterwards; its entry stays all zero
 };
-
-void PrintTo(const refused_case &c, std::ostream *os)
-{
-    *os << c.rule;
-}
 
 const refused_case refused_cases[] = {
     {"a_refused_operation_leaves_the_one_in_effect", {"-O", "DEL", "-O", "XYZ"}, MCH_OP_DEL},
@@ -63,9 +59,7 @@ TEST_P(RefusedValue, ChangesNothingInTheRequest)
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, RefusedValue, testing::ValuesIn(refused_cases),
-                         [](const testing::TestParamInfo<refused_case> &info) {
-                             return std::string(info.param.rule);
-                         });
+                         rule_name<refused_case>);
 
 // Fills the stack below the caller with a pattern, where the next call's
 // frame will be.

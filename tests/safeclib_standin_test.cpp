@@ -4,6 +4,8 @@
 // the real library, and both must give the row's result and bytes. Both are
 // loaded with dlopen, so that one process holds the two.
 
+#include "row_name.h"
+
 #include <gtest/gtest.h>
 
 #include <safe_lib_errno.h>
@@ -46,11 +48,6 @@ struct safeclib_call {
     int dest_at = 0; // the destination's offset in the field
     int src_at = -1; // strncpy_s: the source's offset in the field; -1: src
 };
-
-void PrintTo(const safeclib_call &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 const std::string name19 = "abcdefghijklmnopqrs";
 
@@ -102,11 +99,6 @@ struct library {
     const char *path;
 };
 
-void PrintTo(const library &lib, std::ostream *os)
-{
-    *os << lib.name;
-}
-
 class Safeclib : public testing::TestWithParam<std::tuple<library, safeclib_call>> {};
 
 TEST_P(Safeclib, GivesSafeclibsResultAndBytes)
@@ -149,9 +141,6 @@ const library libraries[] = {
 
 INSTANTIATE_TEST_SUITE_P(Calls, Safeclib,
                          testing::Combine(testing::ValuesIn(libraries), testing::ValuesIn(calls)),
-                         [](const testing::TestParamInfo<Safeclib::ParamType> &info) {
-                             return std::string(std::get<0>(info.param).name) + "_" +
-                                    std::get<1>(info.param).name;
-                         });
+                         (rule_name<library, safeclib_call>));
 
 } // namespace

@@ -4,11 +4,11 @@
 // Every reader starts on a destination filled with a pattern, so that a row
 // shows which bytes it writes, and that a refused text writes none.
 
+#include "row_name.h"
 #include "values.h"
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -47,40 +47,14 @@ std::string hex(const void *bytes, size_t count)
     return text;
 }
 
-// A test's name from its rule: letters and digits, each other run as '_'.
-template <typename row> std::string rule_name(const testing::TestParamInfo<row> &info)
-{
-    std::string name;
-    for (const char *c = info.param.rule; *c != '\0'; ++c) {
-        if (std::isalnum(static_cast<unsigned char>(*c)) != 0)
-            name += *c;
-        else if (!name.empty() && name.back() != '_')
-            name += '_';
-    }
-    if (!name.empty() && name.back() == '_')
-        name.pop_back();
-    return name;
-}
-
-// The rule is in the test's name; its parameter is the text.
-template <typename row> void print_text(const row &r, std::ostream *os)
-{
-    *os << testing::PrintToString(std::string(r.text));
-}
-
 // Numbers.
 
 struct number_case {
     const char *text;
     verdict expected;
-    int32_t value; // when accepted
-    const char *rule;
+    int32_t value;    // when accepted
+    const char *name; // the rule the row pins
 };
-
-void PrintTo(const number_case &c, std::ostream *os)
-{
-    print_text(c, os);
-}
 
 const number_case number_cases[] = {
     {"17", accepted, 17, "decimal digits"},
@@ -133,13 +107,8 @@ struct address_case {
     const char *text;
     verdict expected;
     const char *bytes; // when accepted, in hex: 4 bytes for IPv4, 16 for IPv6
-    const char *rule;
+    const char *name;  // the rule the row pins
 };
-
-void PrintTo(const address_case &c, std::ostream *os)
-{
-    print_text(c, os);
-}
 
 const address_case v4_cases[] = {
     {"239.1.1.1", accepted, "ef010101", "four decimal numbers"},
@@ -246,13 +215,8 @@ struct mac_case {
     const char *text;
     verdict expected;
     uint8_t bytes[MCH_MAC_SIZE]; // when accepted
-    const char *rule;
+    const char *name;            // the rule the row pins
 };
-
-void PrintTo(const mac_case &c, std::ostream *os)
-{
-    print_text(c, os);
-}
 
 const mac_case mac_cases[] = {
     {"01:00:5e:01:01:01",
@@ -306,13 +270,8 @@ INSTANTIATE_TEST_SUITE_P(Mac, MacAddress, testing::ValuesIn(mac_cases), rule_nam
 struct name_case {
     std::string text;
     verdict expected;
-    const char *rule;
+    const char *name; // the rule the row pins
 };
-
-void PrintTo(const name_case &c, std::ostream *os)
-{
-    print_text(c, os);
-}
 
 const std::string letters = "abcdefghijklmnopqrstuvwxyz";
 
