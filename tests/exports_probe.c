@@ -4,9 +4,10 @@
  * before main, as other code in its process would, and ends the process:
  *   TARNEL_EXPORTS_PROBE="invoke CODE"  tarnel_invoke_fapi(CODE, a zero entry)
  *   TARNEL_EXPORTS_PROBE=usage          tarnel_print_usage()
- * It prints "result N" on standard error and exits 0. The two names are left
+ *   TARNEL_EXPORTS_PROBE=main           main(2, {"tarnel", "-M"}), found by name
+ * It prints "result N" on standard error and exits 0. The names are left
  * for the loader to find in the executable, weakly: in a process that does
- * not export both, such as the shell of a wrapper that starts tarnel, it does
+ * not export the two functions, such as the shell of a wrapper that starts tarnel, it does
  * nothing, and a tarnel that does not export them runs as usual, which the
  * test sees.
  */
@@ -20,6 +21,9 @@
 
 #pragma weak tarnel_invoke_fapi
 #pragma weak tarnel_print_usage
+#pragma weak main
+
+int main(int argc, char *argv[]);
 
 __attribute__((constructor)) static void probe(void)
 {
@@ -36,9 +40,16 @@ __attribute__((constructor)) static void probe(void)
         result = tarnel_invoke_fapi(atoi(what + 7), &entry);
     } else if (strcmp(what, "usage") == 0) {
         result = tarnel_print_usage();
+    } else if (strcmp(what, "main") == 0) {
+        /* A main that is not exported is not found: tarnel then runs as usual. */
+        char name[] = "tarnel", option[] = "-M";
+        char *argv[] = {name, option, NULL};
+        if (main == NULL)
+            return;
+        result = main(2, argv);
     } else {
-        fprintf(stderr, "probe: TARNEL_EXPORTS_PROBE=\"%s\" is neither \"invoke CODE\" nor usage\n",
-                what);
+        fprintf(stderr,
+                "probe: TARNEL_EXPORTS_PROBE=\"%s\" is not \"invoke CODE\", usage or main\n", what);
         _exit(2);
     }
     fprintf(stderr, "result %d\n", result);

@@ -1147,6 +1147,9 @@ const probe_case probe_cases[] = {
      "",
      nullptr,
      {notes, "non-negative when the line was written, EOF on a write error."}},
+    // Found by its name in the dynamic symbol table, as the usage found by
+    // -M shows; a main that is not exported leaves the run as it was.
+    {"main_by_name", "main", "", standard_output::file, "-1", usage_text, nullptr},
 };
 
 class ExportedFunction : public testing::TestWithParam<probe_case> {};
