@@ -7,6 +7,10 @@
 #          LIBRARY files (those that tarnel links from the target's root), not
 #          the stand-in; each LIBRARY one that tarnel needs by its SONAME,
 #          itself needing musl's libc.so and neither glibc nor a C++ runtime
+#        check_device_abi.sh staged ROOTS PATH...
+#          each PATH (a library that tarnel links, the folders of its headers)
+#          below one of ROOTS (the target's roots, a CMake list): pkg-config
+#          read the target's .pc file, not this machine's
 #        check_device_abi.sh float CC READELF OBJDUMP BUILD [LIBRARY...]
 #          every ELF file built in BUILD, every object and archive of the
 #          toolchain's that goes into one, and each LIBRARY, o32 soft-float
@@ -59,6 +63,18 @@ loader)
             esac
         done
     done ;;
+staged)
+    roots=$2
+    shift 2
+    for path in "$@"; do
+        below=
+        # shellcheck disable=SC2086 # the roots are a list of paths without blanks
+        for root in $(echo "$roots" | tr ';' ' '); do
+            case $path in "${root%/}"/*) below=$root ;; esac
+        done
+        echo "$path: ${below:+below $below}"
+        [ -n "$below" ] || fail "$path is not below the target's roots ($roots)"
+    done ;;
 float)
     cc=$2 readelf=$3 objdump=$4 build=$5
     shift 5
@@ -71,7 +87,8 @@ float)
     done
     # shellcheck disable=SC2086 # the lists are of paths without blanks
     sh "$(dirname "$0")/check_float_abi.sh" "$readelf" "$objdump" $built $runtime "$@" || failures=1 ;;
-*) echo "usage: check_device_abi.sh loader READELF TARNEL [LIBRARY...] | float CC READELF OBJDUMP BUILD [LIBRARY...]" >&2
+*) echo "usage: check_device_abi.sh loader READELF TARNEL [LIBRARY...] | staged ROOTS PATH..." \
+    "| float CC READELF OBJDUMP BUILD [LIBRARY...]" >&2
     exit 2 ;;
 esac
 [ "$failures" -eq 0 ]
