@@ -19,6 +19,9 @@ for set in "$@"; do
     # scripts/musl-toolchain.sh: gcc from gcc-12-source, musl by apt-get source
     # (dpkg-dev unpacks it), Debian's MIPS binutils, qemu for its test run.
     musl-toolchain) packages="$packages gcc g++ make xz-utils dpkg-dev gcc-12-source libgmp-dev libmpfr-dev libmpc-dev binutils-mips-linux-gnu qemu-user-static" ;;
+    # scripts/musl-safeclib.sh: safeclib's release unpacked, configured and made
+    # with that toolchain, and tried under qemu.
+    musl-safeclib) packages="$packages make xz-utils qemu-user-static" ;;
     *) echo "install-deps.sh: unknown set '$set'" >&2; exit 2 ;;
     esac
 done

@@ -25,8 +25,8 @@ g++-c++23|standard=23|code that C++23 refuses, or CMAKE_CXX_STANDARD not used
 clang++-c++20|set=checks compiler=clang standard=20|the same with clang++
 clang++-c++23|set=checks compiler=clang standard=23|the same with clang++
 mips|set=cross type=MinSizeRel cross=debian safeclib=standin|byte-order and ABI faults: the whole suite on big-endian MIPS under qemu, with Debian's glibc
-mips-musl|set=cross type=MinSizeRel cross=musl safeclib=standin define=TARNEL_DEVICE_ABI=ON|faults that only the device's ABI shows: the whole suite on big-endian MIPS32r2, soft-float, with musl and its loader, under qemu; a C++ runtime needed, as clang shows it; another loader, or a hard-float or FPU piece in anything built or linked in
-openwrt-mips16|set=cross type=MinSizeRel cross=musl safeclib=standin flags=openwrt-mips define=TARNEL_DEVICE_ABI=ON|code that breaks as OpenWrt builds it for MIPS: the device-ABI suite with its MIPS flags, -mips16 -minterlink-mips16 among them
+mips-musl|set=cross type=MinSizeRel cross=musl safeclib=release define=TARNEL_DEVICE_ABI=ON|faults that only the device's ABI shows: the whole suite on big-endian MIPS32r2, soft-float, with musl and its loader and the real safeclib, under qemu; a C++ runtime needed, as clang shows it; another loader, or a hard-float or FPU piece in anything built or linked in
+openwrt-mips16|set=cross type=MinSizeRel cross=musl safeclib=release flags=openwrt-mips define=TARNEL_DEVICE_ABI=ON|code that breaks as OpenWrt builds it for MIPS: the device-ABI suite with its MIPS flags, -mips16 -minterlink-mips16 among them
 cmake-minimum|set=wheels flags=-Werror cmake=declared|a CMake feature newer than the declared minimums: tarnel alone and the configure tests under cmake_minimum_required's CMake, the suite under the tests' minimum
 cmake-newest|set=wheels cmake=newest|a warning of the project's own under the newest CMake
 fuzz|set=checks compiler=clang flags=fuzzer ldflags=sanitizers define=TARNEL_FUZZ=ON label=fuzz|what libFuzzer reaches from generated command lines: a crash, memory error or undefined behaviour, a second request, a request sent with an argument left over, a failure that exits 0, an entry sent with an option for a name
@@ -63,7 +63,7 @@ settings=$(rows | awk -F'|' -v name="$row" '$1 == name { print $2; found = 1 } E
 build=$top/build/$row
 
 sets="build test" type=RelWithDebInfo flags='' ldflags='' standard='' cross='' safeclib=system label='' \
-    kind='' defines=''
+    kind='' defines='' staged=''
 unnamed() { echo "suite.sh: row $row: no value named '$1'" >&2; exit 2; }
 for word in $settings; do
     value=${word#*=}
@@ -76,6 +76,8 @@ for word in $settings; do
     ldflags=*) ldflags=$(named "$value") || unnamed "$value" ;;
     standard=*) standard=$value ;;
     cross=debian | cross=musl) cross=$value ;;
+    # safeclib's release built for the device's ABI (scripts/musl-safeclib.sh), staged as a firmware's.
+    safeclib=release) safeclib=system staged=safeclib ;;
     safeclib=*) safeclib=$value ;;
     define=*) defines="$defines -D$value" ;;
     label=*) label=$value ;;
@@ -167,8 +169,14 @@ case $cross in
 debian) arguments="$arguments -DCMAKE_TOOLCHAIN_FILE=$top/cmake/mips-cross.cmake" ;;
 musl)
     root=$(sh scripts/musl-toolchain.sh | tail -n 1)
+    target_root=$root/mips-linux-musl
+    if [ -n "$staged" ]; then # the C library's root, with safeclib below usr/
+        target_root=$(sh scripts/musl-safeclib.sh) || exit 1
+        target_root=$(echo "$target_root" | tail -n 1)
+        export PKG_CONFIG_LIBDIR="$target_root/usr/lib/pkgconfig" PKG_CONFIG_SYSROOT_DIR="$target_root"
+    fi
     arguments="$arguments -DCMAKE_TOOLCHAIN_FILE=$top/cmake/mips-cross.cmake
-        -DTARNEL_CROSS_PREFIX=$root/bin/mips-linux-musl- -DTARNEL_CROSS_ROOT=$root/mips-linux-musl" ;;
+        -DTARNEL_CROSS_PREFIX=$root/bin/mips-linux-musl- -DTARNEL_CROSS_ROOT=$target_root" ;;
 esac
 
 [ -z "$flags" ] || export CFLAGS="$flags" CXXFLAGS="$flags"

@@ -1,13 +1,20 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Checks a build for the device's ABI.
-# usage: check_device_abi.sh loader READELF TARNEL
+# usage: check_device_abi.sh loader READELF TARNEL [LIBRARY...]
 #          tarnel loaded by musl's soft-float loader, with libc.so and no C++
-#          runtime among what it needs
-#        check_device_abi.sh float CC READELF OBJDUMP BUILD
-#          every ELF file built in BUILD, and every object and archive of the
-#          toolchain's that goes into one, o32 soft-float without one FPU
-#          instruction (check_float_abi.sh)
+#          runtime among what it needs, and the safeclib it needs one of the
+#          LIBRARY files (those that tarnel links from the target's root), not
+#          the stand-in; each LIBRARY one that tarnel needs by its SONAME,
+#          itself needing musl's libc.so and neither glibc nor a C++ runtime
+#        check_device_abi.sh staged ROOTS PATH...
+#          each PATH (a library that tarnel links, the folders of its headers)
+#          below one of ROOTS (the target's roots, a CMake list): pkg-config
+#          read the target's .pc file, not this machine's
+#        check_device_abi.sh float CC READELF OBJDUMP BUILD [LIBRARY...]
+#          every ELF file built in BUILD, every object and archive of the
+#          toolchain's that goes into one, and each LIBRARY, o32 soft-float
+#          without one FPU instruction (check_float_abi.sh)
 set -u
 # shellcheck source=tests/checks.sh
 . "$(dirname "$0")/checks.sh"
@@ -23,9 +30,54 @@ loader)
     echo "$needed" | grep -qx libc.so || fail "tarnel does not need musl's libc.so"
     for lib in $needed; do
         case $lib in libstdc++* | libgcc_s* | libatomic*) fail "tarnel needs $lib" ;; esac
+    done
+    shift 3
+    # The safeclib that tarnel needs is one of those given: the device's, never the stand-in.
+    sonames=
+    for library in "$@"; do
+        sonames="$sonames $("$readelf" -d "$library" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')"
+    done
+    for lib in $needed; do
+        case $lib in
+        libsafec*)
+            case " $sonames " in
+            *" $lib "*) ;;
+            *) fail "tarnel needs $lib, which is not the device's safeclib (SONAME:${sonames:- none given})" ;;
+            esac ;;
+        esac
+    done
+    for library in "$@"; do
+        soname=$("$readelf" -d "$library" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
+        library_needs=$(needed "$readelf" "$library")
+        echo "$library: SONAME ${soname:-none}, NEEDED: $(echo "$library_needs" | tr '\n' ' ')"
+        if [ -z "$soname" ] || ! echo "$needed" | grep -qxF "$soname"; then
+            fail "$library: tarnel does not need it by its SONAME '$soname'"
+        fi
+        echo "$library_needs" | grep -qx libc.so || fail "$library does not need musl's libc.so"
+        for lib in $library_needs; do
+            case $lib in
+            libc.so) ;;
+            libc.so.* | ld.so.* | ld-linux* | libm.so.* | libpthread.so.* | libdl.so.* | librt.so.*)
+                fail "$library needs glibc's $lib" ;;
+            libstdc++* | libgcc_s* | libatomic*) fail "$library needs $lib" ;;
+            esac
+        done
+    done ;;
+staged)
+    roots=$2
+    shift 2
+    for path in "$@"; do
+        below=
+        # shellcheck disable=SC2086 # the roots are a list of paths without blanks
+        for root in $(echo "$roots" | tr ';' ' '); do
+            case $path in "${root%/}"/*) below=$root ;; esac
+        done
+        echo "$path: ${below:+below $below}"
+        [ -n "$below" ] || fail "$path is not below the target's roots ($roots)"
     done ;;
 float)
     cc=$2 readelf=$3 objdump=$4 build=$5
+    shift 5
     built=$(find "$build" -type f \( -name '*.o' -o -name '*.a' -o -name '*.so' -o -perm -u+x \) \
         ! -path '*/CMakeFiles/CMakeTmp/*' -exec sh -c 'head -c 4 "$1" | grep -q ELF' sh {} \; -print)
     runtime=
@@ -34,7 +86,9 @@ float)
         runtime="$runtime $("$cc" -print-file-name=$file)"
     done
     # shellcheck disable=SC2086 # the lists are of paths without blanks
-    sh "$(dirname "$0")/check_float_abi.sh" "$readelf" "$objdump" $built $runtime || failures=1 ;;
-*) echo "usage: check_device_abi.sh loader READELF TARNEL | float CC READELF OBJDUMP BUILD" >&2; exit 2 ;;
+    sh "$(dirname "$0")/check_float_abi.sh" "$readelf" "$objdump" $built $runtime "$@" || failures=1 ;;
+*) echo "usage: check_device_abi.sh loader READELF TARNEL [LIBRARY...] | staged ROOTS PATH..." \
+    "| float CC READELF OBJDUMP BUILD [LIBRARY...]" >&2
+    exit 2 ;;
 esac
 [ "$failures" -eq 0 ]

@@ -6,7 +6,7 @@
 
 # SPDX-License-Identifier: MIT
 # tarnel's stand-in of the device's libbrisolt, from tarnel's repository.
-LIBBRISOLT_VERSION = 1.1.0
+LIBBRISOLT_VERSION = b940f18f6ec48b182c59e56fee23ff93d170de32
 LIBBRISOLT_SITE = https://git.example.com/tarnel.git
 LIBBRISOLT_SITE_METHOD = git
 LIBBRISOLT_LICENSE = MIT

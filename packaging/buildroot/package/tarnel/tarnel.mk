@@ -10,7 +10,7 @@
 
 # Point at the firmware's copy of tarnel's repository. Each release is tagged
 # with its version as written here.
-TARNEL_VERSION = 1.1.0
+TARNEL_VERSION = b940f18f6ec48b182c59e56fee23ff93d170de32
 TARNEL_SITE = https://git.example.com/tarnel.git
 TARNEL_SITE_METHOD = git
 TARNEL_LICENSE = MIT
