@@ -1,9 +1,14 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Installs the Debian packages that a set of tasks needs, where any is missing.
-# usage: install-deps.sh build|test|cross|checks|package|bench|wheels|musl-toolchain ...
+# usage: install-deps.sh SET...
+#   SET: build, test, cross, checks, package, bench, wheels or musl-toolchain
 set -eu
 
+[ $# -ge 1 ] || {
+    echo "usage: install-deps.sh SET... (build, test, cross, checks, package, bench, wheels, musl-toolchain)" >&2
+    exit 2
+}
 packages=
 for set in "$@"; do
     case $set in
