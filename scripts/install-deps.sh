@@ -2,13 +2,17 @@
 # SPDX-License-Identifier: MIT
 # Installs the Debian packages that a set of tasks needs, where any is missing.
 # usage: install-deps.sh SET...
+#        install-deps.sh --packages SET...    the sets' packages, one a line; installs nothing
 #   SET: build, test, cross, checks, package, bench, wheels or musl-toolchain
 set -eu
 
-[ $# -ge 1 ] || {
-    echo "usage: install-deps.sh SET... (build, test, cross, checks, package, bench, wheels, musl-toolchain)" >&2
-    exit 2
-}
+usage="usage: install-deps.sh [--packages] SET... (build, test, cross, checks, package, bench, wheels, musl-toolchain)"
+list=
+if [ "${1-}" = --packages ]; then
+    list=yes
+    shift
+fi
+[ $# -ge 1 ] || { echo "$usage" >&2; exit 2; }
 packages=
 for set in "$@"; do
     case $set in
@@ -24,9 +28,15 @@ for set in "$@"; do
     # scripts/musl-toolchain.sh: gcc from gcc-12-source, musl by apt-get source
     # (dpkg-dev unpacks it), Debian's MIPS binutils, qemu for its test run.
     musl-toolchain) packages="$packages gcc g++ make xz-utils dpkg-dev gcc-12-source libgmp-dev libmpfr-dev libmpc-dev binutils-mips-linux-gnu qemu-user-static" ;;
-    *) echo "install-deps.sh: unknown set '$set'" >&2; exit 2 ;;
+    *) echo "install-deps.sh: unknown set '$set'" >&2; echo "$usage" >&2; exit 2 ;;
     esac
 done
+
+if [ -n "$list" ]; then
+    # shellcheck disable=SC2086 # the packages are words
+    printf '%s\n' $packages | sort -u
+    exit 0
+fi
 
 # Without dpkg nothing can be installed here: what is there may be enough.
 if ! command -v dpkg-query >/dev/null; then

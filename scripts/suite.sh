@@ -87,7 +87,8 @@ for word in $settings; do
     flags=*) flags=$(named "$value") || unnamed "$value" ;;
     ldflags=*) ldflags=$(named "$value") || unnamed "$value" ;;
     standard=*) standard=$value ;;
-    cross=debian | cross=musl) cross=$value ;;
+    cross=debian) cross=$value ;;
+    cross=musl) cross=$value sets="$sets musl-toolchain" ;; # what scripts/musl-toolchain.sh installs
     safeclib=*) safeclib=$value ;;
     define=*) defines="$defines$nl-D$value" ;;
     label=*) label=$value ;;
