@@ -10,6 +10,9 @@
 #          it catches, and each name is a row that suite.sh runs
 #        check_newcomer.sh selection
 #          suite.sh plain with a -R or -L that matches no test fails
+#        check_newcomer.sh usage
+#          install-deps.sh and suite.sh, called without what they need,
+#          print their usage and exit 2
 #        check_newcomer.sh path DIR SET...
 #          makes DIR a folder of links to the programs that the install-deps.sh
 #          sets install, with the packages they depend on, and those of the
@@ -36,6 +39,7 @@ try)
         echo "$output" | grep -qxF -- "$line" || echo "FAIL: sh scripts/try.sh did not print the README's line: $line"
     done | grep . && failures=$((failures + 1))
     [ "$(echo "$output" | tail -n 1)" = "exit status: 0" ] || fail "sh scripts/try.sh's last line is not 'exit status: 0'"
+    [ "$failures" -ne 0 ] || echo "sh scripts/try.sh printed the README's lines"
     ;;
 list)
     listed=$(sh scripts/suite.sh --list) || { echo "FAIL: suite.sh --list exited $?"; exit 1; }
@@ -63,6 +67,18 @@ selection)
         else
             echo "suite.sh plain $selection matches no test: fails"
         fi
+    done
+    ;;
+usage)
+    for command in "install-deps.sh" "suite.sh" "suite.sh --sets"; do
+        # shellcheck disable=SC2086 # the script and its option
+        set -- $command
+        said=$(sh "scripts/$1" ${2+"$2"} 2>&1 >/dev/null)
+        status=$?
+        case $status:$said in
+        2:usage:*) echo "$command: usage, exit 2" ;;
+        *) fail "$command exited $status, saying: $said" ;;
+        esac
     done
     ;;
 path)
@@ -114,6 +130,6 @@ path)
     done
     echo "$dir: $(find "$dir" -type l | wc -l) programs of $(echo "$closure" | wc -l) packages, for the sets $*" >&2
     ;;
-*) echo "usage: check_newcomer.sh try | list | selection | path DIR SET..." >&2; exit 2 ;;
+*) echo "usage: check_newcomer.sh try | list | selection | usage | path DIR SET..." >&2; exit 2 ;;
 esac
 [ "$failures" -eq 0 ]
