@@ -118,16 +118,20 @@ path)
     rm -rf "$dir"
     mkdir -p "$dir"
     # Their programs, and each link elsewhere (an alternative: awk, cc) to one of them.
-    # shellcheck disable=SC2086 # package names
-    dpkg-query -L $closure 2>/dev/null | grep -E '^(/usr)?/s?bin/[^/]+$' | sort -u | while IFS= read -r file; do
-        if [ ! -f "$file" ] || [ ! -x "$file" ]; then continue; fi
-        ln -sf "$file" "$dir/${file##*/}"
-        readlink -f "$file"
-    done >"$dir/.programs"
-    find /usr/bin /usr/sbin /usr/local/bin /usr/local/sbin -maxdepth 1 -type l 2>/dev/null | while IFS= read -r file; do
-        [ ! -e "$dir/${file##*/}" ] && grep -qxF "$(readlink -f "$file")" "$dir/.programs" &&
-            ln -s "$file" "$dir/${file##*/}"
-    done
+    # shellcheck disable=SC2086,SC2016 # package names; the inner script's own variable
+    dpkg-query -L $closure 2>/dev/null | grep -E '^(/usr)?/s?bin/[^/]+$' | sort -u |
+        xargs -d '\n' sh -c 'for file; do [ ! -f "$file" ] || [ ! -x "$file" ] || echo "$file"; done' sh \
+            >"$dir/.files"
+    xargs -d '\n' ln -sf -t "$dir" <"$dir/.files"
+    xargs -d '\n' readlink -m <"$dir/.files" >"$dir/.programs"
+    links=$(find /usr/bin /usr/sbin /usr/local/bin /usr/local/sbin -maxdepth 1 -type l 2>/dev/null)
+    echo "$links" | xargs -d '\n' readlink -m >"$dir/.targets"
+    echo "$links" | paste - "$dir/.targets" | awk -F'\t' '
+        NR == FNR { program[$0] = 1; next }
+        { name = $1; sub(/.*\//, "", name) }
+        ($2 in program) && !(name in taken) { taken[name] = 1; print $1 }' "$dir/.programs" - |
+        while IFS= read -r file; do [ -e "$dir/${file##*/}" ] || echo "$file"; done |
+        xargs -r -d '\n' ln -s -t "$dir"
     echo "$dir: $(find "$dir" -type l | wc -l) programs of $(echo "$closure" | wc -l) packages, for the sets $*" >&2
     ;;
 *) echo "usage: check_newcomer.sh try | list | selection | usage | path DIR SET..." >&2; exit 2 ;;
