@@ -53,7 +53,7 @@ flock 9
 jobs=$(nproc) start=$(date +%s)
 rm -rf "$root" "$scratch" "$log"
 mkdir -p "$scratch/musl" "$gcc_build" "$apt/parts" "$apt/lists/partial" "$root/bin" "$sysroot/bin"
-say "building $name with $jobs jobs (log: $log)"
+say "building $name with $jobs jobs, in six stages (about 5 minutes with 15 jobs, 10 with 6; log: $log)"
 
 # stage N/M WHAT: says that stage N of M begins, and how long the one before took.
 stage_start='' stage=''
@@ -135,7 +135,7 @@ set -- "$scratch"/gcc-"$GCC_MAJOR".*/gcc/BASE-VER
 [ -f "$1" ] || die "the tarball holds no gcc source folder"
 gcc_src=${1%/gcc/BASE-VER}
 
-stage 3/6 "musl's headers, gcc's compilers and a static libgcc (the longest stage)"
+stage 3/6 "musl's headers, gcc's compilers and a static libgcc (about a third of the build)"
 run "$musl_src" make ARCH=mips prefix= DESTDIR="$sysroot" install-headers
 run "$gcc_build" env CFLAGS=-O2 CXXFLAGS=-O2 "$gcc_src/configure" --target="$target" \
     --prefix="$root" --with-sysroot="$sysroot" --with-native-system-header-dir=/include \
@@ -156,7 +156,7 @@ run "$musl_src" ./configure --target="$target" --prefix= --syslibdir=/lib --disa
 run "$musl_src" make -j"$jobs"
 run "$musl_src" make DESTDIR="$sysroot" install
 
-stage 5/6 "the rest of gcc: libgcc_s, libstdc++, and the install"
+stage 5/6 "the rest of gcc: libgcc_s, libstdc++, and the install (about half of the build)"
 run "$gcc_build" make -j"$jobs"
 # make install checks doc/tm.texi against the -dfsg tarball's stub tm.texi.in and fails
 # ("genhooks: No place specified to document hook"): the shipped tm.texi is taken as checked.
@@ -192,5 +192,6 @@ output=$(qemu-mips-static -L "$sysroot" "$scratch/smoke" 2>&1) || output="failed
 
 rm -rf "$scratch"
 date -u +%Y-%m-%dT%H:%M:%SZ >"$root/.complete"
+say "  (stage $stage took $(($(date +%s) - stage_start)) s)"
 say "done in $(($(date +%s) - start)) s: $root"
 echo "$root"
