@@ -105,6 +105,13 @@ if [ "$mode" = sets ]; then
     echo "$sets"
     exit 0
 fi
+# The firmware trees are GNU make's, which splits a path at its blanks: the
+# recipe cases, which build the checkout in them, cannot run from such a path.
+case $row:$top in
+recipes:*[[:space:]]*)
+    echo "suite.sh recipes: the firmware trees' make cannot build a checkout whose path holds a blank ($top): run this row from a copy at a path without one" >&2
+    exit 1 ;;
+esac
 # shellcheck disable=SC2086 # the sets are words
 sh scripts/install-deps.sh $sets
 mkdir -p "$build"
