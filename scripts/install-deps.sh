@@ -21,8 +21,9 @@ for set in "$@"; do
     cross) packages="$packages g++-mips-linux-gnu qemu-user-static googletest libsafec-dev file mandoc" ;;
     # libclang-rt-dev is the sanitizer and fuzzer runtime of the clang it comes with.
     checks) packages="$packages clang libclang-rt-dev lld clang-tidy clang-format cppcheck valgrind mandoc shellcheck" ;;
-    # The recipe cases copy the checkout's files; Buildroot copies a local tree with rsync.
-    package) packages="$packages git rsync" ;;
+    # The recipe cases copy the checkout's files; Buildroot copies a local tree
+    # with rsync; OpenWrt's download packs a release tag with xz.
+    package) packages="$packages git rsync xz-utils" ;;
     bench) packages="$packages valgrind binutils-mips-linux-gnu" ;;
     wheels) packages="$packages python3 python3-venv" ;; # other CMake releases, from their wheels
     # scripts/musl-toolchain.sh: gcc from gcc-12-source, musl by apt-get source
