@@ -135,7 +135,7 @@ set -- "$scratch"/gcc-"$GCC_MAJOR".*/gcc/BASE-VER
 [ -f "$1" ] || die "the tarball holds no gcc source folder"
 gcc_src=${1%/gcc/BASE-VER}
 
-stage 3/6 "musl's headers, gcc's compilers and a static libgcc (about a third of the build)"
+stage 3/6 "musl's headers, gcc's compilers and a static libgcc (about half of the build)"
 run "$musl_src" make ARCH=mips prefix= DESTDIR="$sysroot" install-headers
 run "$gcc_build" env CFLAGS=-O2 CXXFLAGS=-O2 "$gcc_src/configure" --target="$target" \
     --prefix="$root" --with-sysroot="$sysroot" --with-native-system-header-dir=/include \
@@ -156,7 +156,7 @@ run "$musl_src" ./configure --target="$target" --prefix= --syslibdir=/lib --disa
 run "$musl_src" make -j"$jobs"
 run "$musl_src" make DESTDIR="$sysroot" install
 
-stage 5/6 "the rest of gcc: libgcc_s, libstdc++, and the install (about half of the build)"
+stage 5/6 "the rest of gcc: libgcc_s, libstdc++, and the install (about a third of the build)"
 run "$gcc_build" make -j"$jobs"
 # make install checks doc/tm.texi against the -dfsg tarball's stub tm.texi.in and fails
 # ("genhooks: No place specified to document hook"): the shipped tm.texi is taken as checked.
