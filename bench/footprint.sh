@@ -48,8 +48,10 @@ host)
     ;;
 mips)
     top=$2 row=$3 build=$2/build/$3
-    [ -f "$build/CMakeCache.txt" ] && [ -x "$build/tarnel" ] ||
-        { echo "FAIL: $build holds no built tarnel: run sh scripts/suite.sh $row first"; exit 1; }
+    if [ ! -f "$build/CMakeCache.txt" ] || [ ! -x "$build/tarnel" ]; then
+        echo "FAIL: $build holds no built tarnel: run sh scripts/suite.sh $row first"
+        exit 1
+    fi
     cached() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
     prefix=$(cached TARNEL_CROSS_PREFIX) sysroot=$(cached TARNEL_CROSS_ROOT) out=$PWD/$row
     mkdir -p "$out"

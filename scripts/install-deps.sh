@@ -1,9 +1,18 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Installs the Debian packages that a set of tasks needs, where any is missing.
-# usage: install-deps.sh build|test|cross|checks|package|bench|wheels|musl-toolchain ...
+# usage: install-deps.sh SET...
+#        install-deps.sh --packages SET...    the sets' packages, one a line; installs nothing
+#   SET: build, test, cross, checks, package, bench, wheels, musl-toolchain or musl-safeclib
 set -eu
 
+usage="usage: install-deps.sh [--packages] SET... (build, test, cross, checks, package, bench, wheels, musl-toolchain, musl-safeclib)"
+list=
+if [ "${1-}" = --packages ]; then
+    list=yes
+    shift
+fi
+[ $# -ge 1 ] || { echo "$usage" >&2; exit 2; }
 packages=
 for set in "$@"; do
     case $set in
@@ -12,8 +21,9 @@ for set in "$@"; do
     cross) packages="$packages g++-mips-linux-gnu qemu-user-static googletest libsafec-dev file mandoc" ;;
     # libclang-rt-dev is the sanitizer and fuzzer runtime of the clang it comes with.
     checks) packages="$packages clang libclang-rt-dev lld clang-tidy clang-format cppcheck valgrind mandoc shellcheck" ;;
-    # The recipe cases copy the checkout's files; Buildroot copies a local tree with rsync.
-    package) packages="$packages git rsync" ;;
+    # The recipe cases copy the checkout's files; Buildroot copies a local tree
+    # with rsync; OpenWrt's download packs a release tag with xz.
+    package) packages="$packages git rsync xz-utils" ;;
     bench) packages="$packages valgrind binutils-mips-linux-gnu" ;;
     wheels) packages="$packages python3 python3-venv" ;; # other CMake releases, from their wheels
     # scripts/musl-toolchain.sh: gcc from gcc-12-source, musl by apt-get source
@@ -22,9 +32,15 @@ for set in "$@"; do
     # scripts/musl-safeclib.sh: safeclib's release unpacked, configured and made
     # with that toolchain, and tried under qemu.
     musl-safeclib) packages="$packages make xz-utils qemu-user-static" ;;
-    *) echo "install-deps.sh: unknown set '$set'" >&2; exit 2 ;;
+    *) echo "install-deps.sh: unknown set '$set'" >&2; echo "$usage" >&2; exit 2 ;;
     esac
 done
+
+if [ -n "$list" ]; then
+    # shellcheck disable=SC2086 # the packages are words
+    printf '%s\n' $packages | sort -u
+    exit 0
+fi
 
 # Without dpkg nothing can be installed here: what is there may be enough.
 if ! command -v dpkg-query >/dev/null; then

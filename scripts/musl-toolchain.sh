@@ -53,14 +53,41 @@ flock 9
 jobs=$(nproc) start=$(date +%s)
 rm -rf "$root" "$scratch" "$log"
 mkdir -p "$scratch/musl" "$gcc_build" "$apt/parts" "$apt/lists/partial" "$root/bin" "$sysroot/bin"
-say "building $name with $jobs jobs (log: $log)"
+say "building $name with $jobs jobs, in six stages (about 5 minutes with 15 jobs, 10 with 6; log: $log)"
 
-# run DIR COMMAND...: runs COMMAND in DIR with its output in the log.
+# stage N/M WHAT: says that stage N of M begins, and how long the one before took.
+stage_start='' stage=''
+stage() {
+    now=$(date +%s)
+    [ -z "$stage_start" ] || say "  (stage $stage took $((now - stage_start)) s)"
+    stage_start=$now stage=$1
+    shift
+    say "stage $stage: $*"
+}
+
+# run DIR COMMAND...: runs COMMAND in DIR with its output in the log, saying
+# every 30 s while it runs how long it has run.
 run() {
     dir=$1
     shift
     echo "+ (cd $dir && $*)" >>"$log"
-    (cd "$dir" && "$@") >>"$log" 2>&1 </dev/null && return
+    (
+        trap 'kill "$sleeper" 2>/dev/null; exit 0' TERM
+        seconds=0
+        while kill -0 $$ 2>/dev/null; do
+            sleep 30 >/dev/null 2>&1 &
+            sleeper=$!
+            wait "$sleeper"
+            seconds=$((seconds + 30))
+            say "  stage $stage: $seconds s so far"
+        done
+    ) &
+    ticker=$!
+    status=0
+    (cd "$dir" && "$@") >>"$log" 2>&1 </dev/null || status=$?
+    kill "$ticker" 2>/dev/null || true
+    wait "$ticker" 2>/dev/null || true
+    [ "$status" -ne 0 ] || return 0
     say "failed in $dir: $*; the log's last lines ($log):"
     tail -n 60 "$log" >&2
     exit 1
@@ -76,7 +103,7 @@ for tool in addr2line ar as c++filt elfedit gprof ld ld.bfd nm objcopy \
 done
 export PATH="$root/bin:$PATH"
 
-say "musl $musl_version: apt-get source, with deb-src entries of the scratch folder's own"
+stage 1/6 "musl $musl_version: apt-get source, with deb-src entries of the scratch folder's own"
 # Each deb822 entry whose Types holds deb, and each one-line deb entry, as deb-src.
 for file in /etc/apt/sources.list.d/*.sources; do
     [ ! -r "$file" ] || awk 'BEGIN { RS = ""; FS = "\n" } {
@@ -100,7 +127,7 @@ set -- "$scratch"/musl/musl-*/Makefile
 [ -f "$1" ] || die "apt-get source musl left no source folder"
 musl_src=${1%/Makefile}
 
-say "gcc $gcc_version: Debian's upstream tarball"
+stage 2/6 "gcc $gcc_version: Debian's upstream tarball, unpacked"
 set -- /usr/src/gcc-"$GCC_MAJOR"/gcc-"$GCC_MAJOR".*.tar.xz
 [ -f "$1" ] || die "no /usr/src/gcc-$GCC_MAJOR/gcc-$GCC_MAJOR.*.tar.xz"
 run "$scratch" tar -xJf "$1"
@@ -108,7 +135,7 @@ set -- "$scratch"/gcc-"$GCC_MAJOR".*/gcc/BASE-VER
 [ -f "$1" ] || die "the tarball holds no gcc source folder"
 gcc_src=${1%/gcc/BASE-VER}
 
-say "musl's headers, gcc's compilers and a static libgcc"
+stage 3/6 "musl's headers, gcc's compilers and a static libgcc (about half of the build)"
 run "$musl_src" make ARCH=mips prefix= DESTDIR="$sysroot" install-headers
 run "$gcc_build" env CFLAGS=-O2 CXXFLAGS=-O2 "$gcc_src/configure" --target="$target" \
     --prefix="$root" --with-sysroot="$sysroot" --with-native-system-header-dir=/include \
@@ -122,14 +149,14 @@ run "$gcc_build" make -j"$jobs" all-gcc
 # enable_shared=no reaches libgcc's make, not its configure: the later make builds libgcc_s.
 run "$gcc_build" make -j"$jobs" all-target-libgcc MAKE="make enable_shared=no"
 
-say "musl, with that compiler"
+stage 4/6 "musl, with that compiler"
 run "$musl_src" ./configure --target="$target" --prefix= --syslibdir=/lib --disable-wrapper \
     CC="$gcc_build/gcc/xgcc -B $gcc_build/gcc" LIBCC="$gcc_build/$target/libgcc/libgcc.a" \
     AR="$target-ar" RANLIB="$target-ranlib"
 run "$musl_src" make -j"$jobs"
 run "$musl_src" make DESTDIR="$sysroot" install
 
-say "the rest of gcc: libgcc_s, libstdc++"
+stage 5/6 "the rest of gcc: libgcc_s, libstdc++, and the install (about a third of the build)"
 run "$gcc_build" make -j"$jobs"
 # make install checks doc/tm.texi against the -dfsg tarball's stub tm.texi.in and fails
 # ("genhooks: No place specified to document hook"): the shipped tm.texi is taken as checked.
@@ -145,7 +172,7 @@ for file in libc.a crt1.o Scrt1.o crti.o crtn.o libstdc++.so.6 libgcc_s.so.1; do
     [ -e "$sysroot/lib/$file" ] || die "the sysroot has no lib/$file"
 done
 
-say "a C++ program with exceptions and libstdc++ under qemu-mips-static"
+stage 6/6 "a C++ program with exceptions and libstdc++ under qemu-mips-static"
 cat >"$scratch/smoke.cpp" <<'EOF'
 #include <cstdio>
 #include <stdexcept>
@@ -165,5 +192,6 @@ output=$(qemu-mips-static -L "$sysroot" "$scratch/smoke" 2>&1) || output="failed
 
 rm -rf "$scratch"
 date -u +%Y-%m-%dT%H:%M:%SZ >"$root/.complete"
+say "  (stage $stage took $(($(date +%s) - stage_start)) s)"
 say "done in $(($(date +%s) - start)) s: $root"
 echo "$root"

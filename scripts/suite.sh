@@ -5,8 +5,11 @@
 # tests there; further arguments go to ctest (-R NAME, -L LABEL). A selection
 # that matches no test fails, and so does a CMake warning from the project's
 # own files.
+# A test that runs for long says so every 15 s; a row with output=all shows
+# every test's output, not only a failing one's.
 # usage: suite.sh ROW [ctest arguments]
-#        suite.sh --list    each row, and the fault it catches
+#        suite.sh --list        each row, and the fault it catches
+#        suite.sh --sets ROW    the sets of scripts/install-deps.sh that ROW installs
 set -eu
 cd "$(dirname "$0")/.."
 top=$PWD
@@ -32,7 +35,7 @@ cmake-newest|set=wheels cmake=newest|a warning of the project's own under the ne
 fuzz|set=checks compiler=clang flags=fuzzer ldflags=sanitizers define=TARNEL_FUZZ=ON label=fuzz|what libFuzzer reaches from generated command lines: a crash, memory error or undefined behaviour, a second request, a request sent with an argument left over, a failure that exits 0, an entry sent with an option for a name
 analyze|set=checks define=TARNEL_ANALYZE=ON label=analyze|what clang-tidy and cppcheck flag, code that clang-format would change, shellcheck's warnings in the scripts
 recipes|set=package set=wheels define=TARNEL_RECIPES=ON label=recipes|the firmware trees' recipes: what each builds, needs and depends on, with the tree's own flags
-footprint|set=bench type=MinSizeRel define=TARNEL_FOOTPRINT=ON label=footprint|instructions or text beyond their targets: this build's, and those that the mips and mips-musl rows left
+footprint|set=bench type=MinSizeRel define=TARNEL_FOOTPRINT=ON label=footprint output=all|instructions or text beyond their targets: this build's, and those that the mips and mips-musl rows left
 EOF
 }
 
@@ -50,7 +53,7 @@ named() {
     esac
 }
 
-usage="usage: suite.sh ROW [ctest arguments], suite.sh --list"
+usage="usage: suite.sh ROW [ctest arguments], suite.sh --list, suite.sh --sets ROW"
 [ $# -ge 1 ] || { echo "$usage" >&2; exit 2; }
 row=$1
 shift
@@ -58,12 +61,21 @@ if [ "$row" = --list ]; then
     rows | awk -F'|' '{ printf "%-15s %s\n", $1, $3 }'
     exit 0
 fi
+mode=run
+if [ "$row" = --sets ]; then
+    [ $# -eq 1 ] || { echo "$usage" >&2; exit 2; }
+    mode=sets row=$1
+    shift
+fi
 settings=$(rows | awk -F'|' -v name="$row" '$1 == name { print $2; found = 1 } END { exit !found }') ||
     { echo "suite.sh: no row '$row'" >&2; echo "$usage" >&2; exit 2; }
 build=$top/build/$row
 
+# The CMake arguments gathered below, one a line: a path may hold a blank.
+nl='
+'
 sets="build test" type=RelWithDebInfo flags='' ldflags='' standard='' cross='' safeclib=system label='' \
-    kind='' defines='' staged=''
+    kind='' defines='' staged='' output=failed
 unnamed() { echo "suite.sh: row $row: no value named '$1'" >&2; exit 2; }
 for word in $settings; do
     value=${word#*=}
@@ -75,12 +87,14 @@ for word in $settings; do
     flags=*) flags=$(named "$value") || unnamed "$value" ;;
     ldflags=*) ldflags=$(named "$value") || unnamed "$value" ;;
     standard=*) standard=$value ;;
-    cross=debian | cross=musl) cross=$value ;;
+    cross=debian) cross=$value ;;
+    cross=musl) cross=$value sets="$sets musl-toolchain" ;; # what scripts/musl-toolchain.sh installs
     # safeclib's release built for the device's ABI (scripts/musl-safeclib.sh), staged as a firmware's.
-    safeclib=release) safeclib=system staged=safeclib ;;
+    safeclib=release) safeclib=system staged=safeclib sets="$sets musl-safeclib" ;;
     safeclib=*) safeclib=$value ;;
-    define=*) defines="$defines -D$value" ;;
+    define=*) defines="$defines$nl-D$value" ;;
     label=*) label=$value ;;
+    output=all) output=all ;;
     env=sanitizers) export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:exitcode=86 UBSAN_OPTIONS=print_stacktrace=1 ;;
     # Every tarnel run under memcheck: an error makes that run exit 99, and its test fail.
     # No freeing of libc's memory at exit, which reads freed memory where the
@@ -91,6 +105,17 @@ for word in $settings; do
     esac
 done
 
+if [ "$mode" = sets ]; then
+    echo "$sets"
+    exit 0
+fi
+# The firmware trees are GNU make's, which splits a path at its blanks: the
+# recipe cases, which build the checkout in them, cannot run from such a path.
+case $row:$top in
+recipes:*[[:space:]]*)
+    echo "suite.sh recipes: the firmware trees' make cannot build a checkout whose path holds a blank ($top): run this row from a copy at a path without one" >&2
+    exit 1 ;;
+esac
 # shellcheck disable=SC2086 # the sets are words
 sh scripts/install-deps.sh $sets
 mkdir -p "$build"
@@ -112,8 +137,11 @@ declared() {
 cmake_wheel() {
     folder=$top/build/wheel-$(echo "$1" | tr -c 'a-z0-9.\n' '-')
     if [ ! -x "$folder/bin/cmake" ]; then
-        python3 -m venv "$folder" && "$folder/bin/pip" install -q "$1" >&2 ||
-            { echo "FAIL: could not install $1 from its wheel" >&2; exit 1; }
+        echo "installing $1 from its wheel into $folder" >&2
+        if ! { python3 -m venv "$folder" && "$folder/bin/pip" install -q "$1" >&2; }; then
+            echo "FAIL: could not install $1 from its wheel" >&2
+            exit 1
+        fi
     fi
     echo "$folder/bin"
 }
@@ -155,7 +183,7 @@ declared)
     # The configure tests, which reach what tarnel alone does not (the
     # device's libbrisolt), under that CMake too; CMake before 3.24 has no
     # CMAKE_COMPILE_WARNING_AS_ERROR, so the row's flags say -Werror.
-    arguments="-DTARNEL_CONFIGURE_CMAKE=$oldest/cmake"
+    arguments="$nl-DTARNEL_CONFIGURE_CMAKE=$oldest/cmake"
     bin=$(cmake_wheel "cmake==$tests_minimum.*")
     werror= ;;
 esac
@@ -166,7 +194,7 @@ echo "CMake: $("$cmake" --version | head -n 1)"
 # Debian's sources (scripts/musl-toolchain.sh, once a machine), named by its
 # compilers' prefix and the target's root.
 case $cross in
-debian) arguments="$arguments -DCMAKE_TOOLCHAIN_FILE=$top/cmake/mips-cross.cmake" ;;
+debian) arguments="$arguments$nl-DCMAKE_TOOLCHAIN_FILE=$top/cmake/mips-cross.cmake" ;;
 musl)
     root=$(sh scripts/musl-toolchain.sh | tail -n 1)
     target_root=$root/mips-linux-musl
@@ -175,22 +203,68 @@ musl)
         target_root=$(echo "$target_root" | tail -n 1)
         export PKG_CONFIG_LIBDIR="$target_root/usr/lib/pkgconfig" PKG_CONFIG_SYSROOT_DIR="$target_root"
     fi
-    arguments="$arguments -DCMAKE_TOOLCHAIN_FILE=$top/cmake/mips-cross.cmake
-        -DTARNEL_CROSS_PREFIX=$root/bin/mips-linux-musl- -DTARNEL_CROSS_ROOT=$target_root" ;;
+    arguments="$arguments$nl-DCMAKE_TOOLCHAIN_FILE=$top/cmake/mips-cross.cmake
+-DTARNEL_CROSS_PREFIX=$root/bin/mips-linux-musl-
+-DTARNEL_CROSS_ROOT=$target_root" ;;
 esac
 
 [ -z "$flags" ] || export CFLAGS="$flags" CXXFLAGS="$flags"
 [ -z "$ldflags" ] || export LDFLAGS="$ldflags"
 
-# shellcheck disable=SC2086 # the row's CMake arguments are words
-configure "$build/configure.log" -S . -B "$build" -DCMAKE_BUILD_TYPE=$type $werror \
-    -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DTARNEL_BRISOLT=standin -DTARNEL_SAFECLIB=$safeclib \
+set -f
+IFS=$nl
+# shellcheck disable=SC2086 # the row's CMake arguments are lines
+configure "$build/configure.log" -S . -B "$build" -DCMAKE_BUILD_TYPE="$type" $werror \
+    -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DTARNEL_BRISOLT=standin -DTARNEL_SAFECLIB="$safeclib" \
     $arguments $defines ${standard:+"-DCMAKE_CXX_STANDARD=$standard"}
+unset IFS
+set +f
 "$cmake" --build "$build" --parallel "$(nproc)"
 if [ -n "$cross" ]; then # the target's processor and byte order
     file=$(file -b "$build/tarnel")
     echo "tarnel: $file"
     case $file in *"32-bit MSB"*MIPS*) ;; *) echo "FAIL: not a 32-bit big-endian MIPS executable"; exit 1 ;; esac
 fi
-"$ctest" --test-dir "$build" --output-on-failure --no-tests=error --parallel "$(nproc)" \
-    ${label:+-L "$label"} "$@"
+
+# ticking WHAT COMMAND...: runs COMMAND, and says every 15 s while it runs how
+# long WHAT has taken so far.
+ticking() {
+    what=$1
+    shift
+    (
+        trap 'kill "$sleeper" 2>/dev/null; exit 0' TERM
+        seconds=0
+        while kill -0 $$ 2>/dev/null; do
+            sleep 15 >/dev/null 2>&1 &
+            sleeper=$!
+            wait "$sleeper"
+            seconds=$((seconds + 15))
+            echo "suite.sh $row: $what, $seconds s so far"
+        done
+    ) &
+    ticker=$!
+    status=0
+    "$@" || status=$?
+    kill "$ticker" 2>/dev/null || true
+    wait "$ticker" 2>/dev/null || true
+    return "$status"
+}
+
+# The seconds that libFuzzer is given, as the fuzz test's command line says.
+fuzz=$("$ctest" --test-dir "$build" -N -V -R '^fuzz$' 2>/dev/null | sed -n 's/.*-max_total_time=\([0-9]*\).*/\1/p')
+what="the tests"
+[ -z "$fuzz" ] || what="the tests, libFuzzer's run of $fuzz s among them"
+echo "suite.sh $row: running $what"
+status=0
+ticking "$what" "$ctest" --test-dir "$build" --output-on-failure --no-tests=error --parallel "$(nproc)" \
+    ${label:+-L "$label"} "$@" || status=$?
+# What each test that passed printed, its figures among them.
+if [ "$output" = all ]; then
+    awk '/^[0-9]+\/[0-9]+ Test: / { name = $0; sub(/^[^:]*: /, "", name); next }
+        state == "header" && /^-+$/ { state = "output"; text = ""; next }
+        /^Output:$/ { state = "header"; next }
+        /^<end of output>$/ { state = ""; next }
+        state == "output" { text = text "  " $0 "\n"; next }
+        /^Test Passed\.$/ { printf "%s (passed):\n%s", name, text }' "$build/Testing/Temporary/LastTest.log"
+fi
+exit "$status"

@@ -76,17 +76,23 @@ staged)
         [ -n "$below" ] || fail "$path is not below the target's roots ($roots)"
     done ;;
 float)
-    cc=$2 readelf=$3 objdump=$4 build=$5
+    cc=$2 readelf=$3 objdump=$4 build=$5 nl='
+'
     shift 5
+    # The files, one a line: a path may hold a blank.
     built=$(find "$build" -type f \( -name '*.o' -o -name '*.a' -o -name '*.so' -o -perm -u+x \) \
         ! -path '*/CMakeFiles/CMakeTmp/*' -exec sh -c 'head -c 4 "$1" | grep -q ELF' sh {} \; -print)
     runtime=
     for file in libgcc.a libgcc_eh.a libgcc_s.so.1 libc.so libstdc++.so.6 crt1.o Scrt1.o crti.o crtn.o \
         crtbegin.o crtend.o crtbeginS.o crtendS.o; do
-        runtime="$runtime $("$cc" -print-file-name=$file)"
+        runtime="$runtime$nl$("$cc" -print-file-name=$file)"
     done
-    # shellcheck disable=SC2086 # the lists are of paths without blanks
-    sh "$(dirname "$0")/check_float_abi.sh" "$readelf" "$objdump" $built $runtime "$@" || failures=1 ;;
+    set -f
+    IFS=$nl
+    # shellcheck disable=SC2086 # the lists are of lines
+    sh "$(dirname "$0")/check_float_abi.sh" "$readelf" "$objdump" $built $runtime "$@" || failures=1
+    unset IFS
+    set +f ;;
 *) echo "usage: check_device_abi.sh loader READELF TARNEL [LIBRARY...] | staged ROOTS PATH..." \
     "| float CC READELF OBJDUMP BUILD [LIBRARY...]" >&2
     exit 2 ;;

@@ -14,9 +14,12 @@ want=${*:-$tarnel_install}
 rm -rf "$scratch"
 mkdir -p "$scratch"
 if [ -e "$build/CMakeLists.txt" ]; then
-    "$cmake" -S "$build" -B "$scratch/build" >"$scratch/build.log" 2>&1 &&
-        "$cmake" --build "$scratch/build" >>"$scratch/build.log" 2>&1 ||
-        { cat "$scratch/build.log"; echo "FAIL: $build does not build alone"; exit 1; }
+    if ! { "$cmake" -S "$build" -B "$scratch/build" >"$scratch/build.log" 2>&1 &&
+        "$cmake" --build "$scratch/build" >>"$scratch/build.log" 2>&1; }; then
+        cat "$scratch/build.log"
+        echo "FAIL: $build does not build alone"
+        exit 1
+    fi
     build=$scratch/build
 fi
 DESTDIR=$scratch/root "$cmake" --install "$build" --prefix /usr >/dev/null || exit 1

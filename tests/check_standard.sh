@@ -10,7 +10,9 @@ set -u
 build=$1 top=$2
 standard=$(sed -n 's/^CMAKE_CXX_STANDARD:[A-Z]*=//p' "$build/CMakeCache.txt")
 [ -n "$standard" ] || { echo "FAIL: no CMAKE_CXX_STANDARD in $build/CMakeCache.txt"; exit 1; }
-commands=$(grep '"command":' "$build/compile_commands.json" | grep -F -- "-c $top/" | grep '\.cpp",$') ||
+# A source's path is quoted in the command where it holds a blank.
+commands=$(grep '"command":' "$build/compile_commands.json" | grep -F -e "-c $top/" -e "-c \\\"$top/" |
+    grep -E '\.cpp(\\")?",$') ||
     { echo "FAIL: no C++ compile commands in $build/compile_commands.json"; exit 1; }
 case $standard in 20) draft=2a ;; 23) draft=2b ;; *) draft=$standard ;; esac
 others=$(echo "$commands" | grep -vE -- "-std=c\+\+($standard|$draft) ")
