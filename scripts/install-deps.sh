@@ -21,6 +21,11 @@ for set in "$@"; do
     musl-toolchain) packages="$packages gcc g++ make xz-utils dpkg-dev gcc-12-source libgmp-dev libmpfr-dev libmpc-dev binutils-mips-linux-gnu qemu-user-static" ;;
     *) echo "install-deps.sh: unknown set '$set'" >&2; exit 2 ;;
     esac
+    # OpenWrt's build files, as the recipe cases run them: its host tools
+    # (perl for check FIXUP=1, zstd for a git source's archive, config.guess
+    # from autotools-dev), and qemu to run tarnel from the packages.
+    [ "$set" != package ] ||
+        packages="$packages make perl file zstd xz-utils gzip autotools-dev cmake ninja-build pkgconf qemu-user-static"
 done
 
 # Without dpkg nothing can be installed here: what is there may be enough.
