@@ -59,11 +59,14 @@ mkdir -p "$src" "$work/libbrisolt"
 (cd "$source" && git ls-files --cached --others --exclude-standard | while IFS= read -r file; do
     [ ! -e "$file" ] || echo "$file"
 done | tar -cf - -T -) | tar -xf - -C "$src"
-cp "$here/libbrisolt/Makefile" "$work/libbrisolt/"
+cp -R "$here/libbrisolt/." "$work/libbrisolt/"
 rebuild=''
 while IFS= read -r edit; do
     file=$src/${edit%%:*}
-    [ "${edit%%:*}" != LIBBRISOLT ] || { file=$work/libbrisolt/Makefile rebuild=yes; }
+    case ${edit%%:*} in
+    LIBBRISOLT) file=$work/libbrisolt/Makefile rebuild="$rebuild libbrisolt" ;;
+    packaging/openwrt/libsafec/*) rebuild="$rebuild libsafec" ;;
+    esac
     sed -i -e "${edit#*:}" "$file" || { echo "case.sh: the edit '$edit' failed" >&2; exit 2; }
 done <"$edits"
 git -C "$src" init -q && git -C "$src" add -A &&
@@ -72,7 +75,7 @@ git -C "$src" init -q && git -C "$src" add -A &&
 # The case's tree: OpenWrt's files, host tools and toolchain shared, staging
 # copied (the case's build adds to it), its own .config, tmp/, dl/ and bin/.
 top=$work/top
-mkdir -p "$top/staging_dir" "$top/tmp" "$top/dl" "$top/package"
+mkdir -p "$top/staging_dir" "$top/tmp" "$top/package"
 for part in rules.mk include scripts tools; do ln -s "$tree/top/$part" "$top/$part"; done
 for part in "$tree"/top/staging_dir/*; do
     case $part in
@@ -80,7 +83,7 @@ for part in "$tree"/top/staging_dir/*; do
     *) ln -s "$part" "$top/staging_dir/" ;;
     esac
 done
-cp -a "$tree/top/bin" "$top/"
+cp -a "$tree/top/bin" "$tree/top/dl" "$top/"
 { cat "$tree/top/.config"; printf '%s' "$config"; } >"$top/.config"
 ln -s "$src/$recipe" "$top/package/tarnel"
 openwrt() { sh "$here/make.sh" "$top" "$@"; }
@@ -106,10 +109,10 @@ check() {
         git config --file "$work/gitconfig" url."$work/site.git".insteadOf "$(value PKG_SOURCE_URL)"
         export GIT_CONFIG_GLOBAL="$work/gitconfig"
         openwrt package/tarnel download >"$log" 2>&1 || { fail "the download failed"; return; }
-        echo "fetched $(cd "$top/dl" && ls)"
+        echo "fetched $(cd "$top/dl" && ls tarnel-*)"
         openwrt package/tarnel check FIXUP=1 >>"$log" 2>&1 || { fail "check FIXUP=1 failed"; return; }
         hash=$(sed -n 's/^PKG_MIRROR_HASH:=//p' "$src/$recipe/Makefile")
-        [ "$hash" = "$(sha256sum "$top"/dl/*.tar.* | cut -d' ' -f1)" ] ||
+        [ "$hash" = "$(sha256sum "$top"/dl/tarnel-* | cut -d' ' -f1)" ] ||
             fail "check FIXUP=1 left PKG_MIRROR_HASH '$hash', not the archive's hash"
         changed=$(git -C "$source" diff --no-index -- "$source/$recipe/Makefile" "$src/$recipe/Makefile" |
             grep '^[-+][^-+]' | head -n 4 | tr '\n' ' ')
@@ -134,14 +137,16 @@ check() {
     [ "$got" = "$depends" ] || fail "the package depends on '$got', not '$depends'"
     got=$(value CATEGORY)
     [ "$got" = "$category" ] || fail "the package's category is '$got', not '$category'"
-    if [ -n "$rebuild" ]; then
-        rm -rf "$top/package/libbrisolt" && mkdir -p "$top/package/libbrisolt" && cp "$work/libbrisolt/Makefile" "$top/package/libbrisolt/"
-        mkdir -p "$work/libbrisolt-source"
-        (cd "$source" && git ls-files -- standins entry LICENSE | tar -cf - -T -) | tar -xf - -C "$work/libbrisolt-source"
-        rm -f "$top"/bin/targets/ath79/generic/packages/libbrisolt_*
-        openwrt package/libbrisolt compile USE_SOURCE_DIR="$work/libbrisolt-source" >"$work/libbrisolt.log" 2>&1 ||
-            { cp "$work/libbrisolt.log" "$log"; fail "the test image's libbrisolt did not build"; return; }
-    fi
+    # A case that changes a library's recipe builds that package again.
+    for package in $(echo "$rebuild" | tr ' ' '\n' | sort -u); do
+        rm -rf "$top/package/$package"
+        case $package in
+        libbrisolt) cp -R "$work/libbrisolt" "$top/package/libbrisolt" ;;
+        libsafec) cp -R "$src/packaging/openwrt/libsafec" "$top/package/libsafec" ;;
+        esac
+        sh "$here/library.sh" "$top" "$package" "$source" "$work" >"$work/$package.log" 2>&1 ||
+            { cp "$work/$package.log" "$log"; fail "the firmware's $package did not build"; return; }
+    done
     openwrt package/tarnel compile USE_SOURCE_DIR="$src" >"$log" 2>&1 || { fail "the build failed"; return; }
     build=$top/build_dir/target-mips_24kc_musl/tarnel$(version=$(value PKG_VERSION) && echo "${version:+-$version}")
     tarnel=$src/ipkg-install/usr/sbin/tarnel

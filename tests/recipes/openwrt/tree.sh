@@ -122,18 +122,9 @@ ln -s "$tarball" "$top/dl/$(basename "$tarball")"
 # The firmware's two library packages, built as package/Makefile builds them.
 cp -R "$source/packaging/openwrt/libsafec" "$top/package/libsafec"
 cp -R "$here/libbrisolt" "$top/package/libbrisolt"
-mkdir -p "$work/libbrisolt-source"
-(cd "$source" && git ls-files -- standins entry LICENSE | tar -cf - -T -) | tar -xf - -C "$work/libbrisolt-source"
 for package in libsafec libbrisolt; do
     echo "building $package" >&2
-    # The kit's safeclib tarball is the release with Buildroot's two fixes
-    # applied, so not the release's archive, whose hash the recipe holds:
-    # the build is told this one's.
-    case $package in
-    libsafec) set -- compile PKG_HASH="$(sha256sum "$tarball" | cut -d' ' -f1)" ;;
-    *) set -- compile USE_SOURCE_DIR="$work/libbrisolt-source" ;;
-    esac
-    sh "$here/make.sh" "$top" "package/$package" "$@" >"$work/$package.log" 2>&1 ||
+    sh "$here/library.sh" "$top" "$package" "$source" "$work" >"$work/$package.log" 2>&1 ||
         { tail -n 40 "$work/$package.log"; echo "FAIL: the firmware's $package did not build" >&2; exit 1; }
 done
 echo "tree: $top; staged: $(cd "$target" && find usr/lib -name 'lib*.so*' | sort | tr '\n' ' ')"
