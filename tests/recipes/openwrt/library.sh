@@ -13,7 +13,9 @@ libsafec)
     # The kit's safeclib tarball is the release with Buildroot's two fixes
     # applied, so not the release's archive, whose hash the recipe holds:
     # the build is told this one's.
-    set -- compile PKG_HASH="$(sha256sum "$top/dl/safeclib-3.9.1.tar.xz" | cut -d' ' -f1)" ;;
+    # MAKE_JOBSERVER: what a parallel top-level make passes down.
+    set -- compile PKG_HASH="$(sha256sum "$top/dl/safeclib-3.9.1.tar.xz" | cut -d' ' -f1)" \
+        MAKE_JOBSERVER="-j$(nproc)" ;;
 libbrisolt)
     # OpenWrt writes its stamps into a USE_SOURCE_DIR folder: one of its own.
     rm -rf "$work/libbrisolt-source"
