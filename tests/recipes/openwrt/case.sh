@@ -118,7 +118,7 @@ check() {
             grep '^[-+][^-+]' | head -n 4 | tr '\n' ' ')
         [ -z "$changed" ] || fail "after check FIXUP=1 the recipe differs from the checkout's: $changed"
         # The recipe's comment says where FIXUP writes the hash.
-        above=$(awk '/^#/ { block = block " " $0; next } /^PKG_SOURCE_URL:=/ { print block } { block = "" }' \
+        above=$(awk '/^#/ { sub(/^# ?/, ""); block = block " " $0; next } /^PKG_SOURCE_URL:=/ { print block } { block = "" }' \
             "$src/$recipe/Makefile")
         case $above in
         *"writes the archive's hash on the line after PKG_SOURCE_URL"*) echo "the hash is on the line the comment names" ;;
