@@ -14,7 +14,8 @@
 #   BRISOLT    the name by which tarnel must need libbrisolt
 #   EDIT       FILE:SED-SCRIPT, applied to the copy's FILE (repeatable); an
 #              edit of the test image's libbrisolt (LIBBRISOLT:SED-SCRIPT)
-#              makes the case build that package again, so edited
+#              makes the case build that package again, so edited, and so
+#              does an edit of packaging/openwrt/libsafec/
 #   SHIPS      the files of the package, sorted (./usr/sbin/tarnel)
 #   DEPENDS, CATEGORY   the package's, as the tree reads them
 #   MODE       build (USE_SOURCE_DIR=the copy), download (the release from

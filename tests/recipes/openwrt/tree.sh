@@ -56,7 +56,8 @@ done
 ln -s "$(command -v pkgconf)" "$host/pkg-config.real"
 cp "$tree/tools/pkgconf/files/pkg-config" "$host/pkg-config"
 chmod +x "$host/pkg-config"
-# Three tools that OpenWrt builds in tools/, faked:
+# Two tools that OpenWrt builds in tools/, faked (apk is not needed: the
+# packages are ipk, CONFIG_USE_APK unset):
 # mkhash (tools/mkhash): the hash of stdin or of each file, alone on its line.
 # shellcheck disable=SC2016 # the fakes' own lines, written as they are
 printf '%s\n' '#!/bin/sh' '# SPDX-License-Identifier: MIT' \
