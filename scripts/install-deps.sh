@@ -34,6 +34,11 @@ for set in "$@"; do
     musl-safeclib) packages="$packages make xz-utils qemu-user-static" ;;
     *) echo "install-deps.sh: unknown set '$set'" >&2; echo "$usage" >&2; exit 2 ;;
     esac
+    # OpenWrt's build files, as the recipe cases run them: its host tools
+    # (perl for check FIXUP=1, zstd for a git source's archive, config.guess
+    # from autotools-dev), and qemu to run tarnel from the packages.
+    [ "$set" != package ] ||
+        packages="$packages make perl file zstd xz-utils gzip autotools-dev cmake ninja-build pkgconf qemu-user-static"
 done
 
 if [ -n "$list" ]; then

@@ -1,12 +1,12 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# Builds one recipe of packaging/ as its tree does, against the stub include
-# files beside this script, from a copy of the checkout's files (edits
+# Builds Buildroot's recipe as its tree does, against the stub files in
+# buildroot/, from a copy of the checkout's files (edits
 # included, and the case's own), and checks what it built; the case ends as
 # expected, saying TEXT.
 # usage: check_recipe.sh SOURCE STAGED WORK ok|error TEXT KEY=VALUE...
 #   STAGED      what stage.sh made
-#   TREE        openwrt or buildroot
+#   TREE        buildroot
 #   CONFIG      the tree's configuration, a .config beside its stubs
 #   CHOICES     the PIE, stack protector and _FORTIFY_SOURCE words that
 #               tarnel's sources must be compiled with, and no others
@@ -14,8 +14,6 @@
 #   BRISOLT     the name by which tarnel must need libbrisolt
 #   EDIT        FILE:SED-SCRIPT, applied to the copy's FILE (repeatable)
 #   NATIVE=1    the tree's CMake configures for this machine's own system
-#   SHIPS       the files of OpenWrt's package, sorted (./usr/sbin/tarnel)
-#   MODE        download: OpenWrt's fetch of the release only
 #   FIRMWARE    before|after: a firmware's br2-external tree listed before or
 #               after tarnel's, whose external.mk holds FIRMWARE_MK
 #   BR2         a line added to Buildroot's configuration (repeatable)
@@ -25,7 +23,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../checks.sh"
 source=$1 staged=$2 work=$3 want=$4 text=$5
 shift 5
-tree='' config='' choices='' staging='' brisolt='' native='' mode=build ships=./usr/sbin/tarnel firmware='' firmware_mk='' br2=''
+tree='' config='' choices='' staging='' brisolt='' native='' firmware='' firmware_mk='' br2=''
 rm -rf "$work"
 mkdir -p "$work"
 edits=$work/edits
@@ -39,8 +37,6 @@ for argument in "$@"; do
     BRISOLT=*) brisolt=${argument#*=} ;;
     EDIT=*) printf '%s\n' "${argument#*=}" >>"$edits" ;;
     NATIVE=*) native=${argument#*=} ;;
-    MODE=*) mode=${argument#*=} ;;
-    SHIPS=*) ships=${argument#*=} ;;
     FIRMWARE=*) firmware=${argument#*=} ;;
     FIRMWARE_MK=*) firmware_mk=${argument#*=} ;;
     BR2=*) br2="$br2${argument#*=}
@@ -67,12 +63,6 @@ done <"$edits"
 git -C "$src" init -q && git -C "$src" add -A &&
     git -C "$src" -c user.name=recipes -c user.email=recipes@localhost commit -qm copy
 
-openwrt() {
-    make -C "$src/packaging/openwrt/tarnel" --no-print-directory TOPDIR="$here/openwrt" \
-        OPENWRT_CONFIG="$here/openwrt/$config.config" STAGING_DIR="$root/staging" PACKAGES_DIR="$root/packages" \
-        TOOLCHAIN_DIR="$staged/toolchain" BUILD_DIR="$work/build_dir" BIN_DIR="$work/bin" DL_DIR="$work/dl" \
-        USE_SOURCE_DIR="$src" ${native:+NATIVE=1} "$@"
-}
 externals=$src/packaging/buildroot
 if [ -n "$firmware" ]; then
     mkdir -p "$work/firmware"
@@ -112,19 +102,6 @@ choices() {
 
 check() {
     case $tree in
-    openwrt)
-        if [ "$mode" = download ]; then
-            version=$(sed -n 's/^project(tarnel VERSION \([0-9.]*\).*/\1/p' "$src/CMakeLists.txt")
-            # The tag a release makes (README, Releases).
-            git -C "$src" tag "$version"
-            openwrt download GIT_MIRROR="$src" >"$log" 2>&1 || { fail "the download failed"; return; }
-            echo "fetched tag $version: $(ls "$work/dl"/*.tar.xz)"
-            return
-        fi
-        openwrt compile >"$log" 2>&1 || { fail "the build failed"; return; }
-        build=$work/build_dir/tarnel-$(value PKG_VERSION)
-        tarnel=$src/ipkg-install/usr/sbin/tarnel
-        ;;
     buildroot)
         # A checkout's own build folder, which a local tree's copy leaves out.
         mkdir -p "$src/build/plain" && : >"$src/build/plain/CMakeCache.txt"
@@ -171,20 +148,11 @@ check() {
     *) fail "a request through the staged libraries gave $status: $out" ;;
     esac
 
-    if [ "$tree" = openwrt ]; then
-        files=$(for package in "$work"/bin/tarnel_*; do tar -tzf "$package"; done | grep -v '/$' | sort |
-            tr '\n' ' ' | sed 's/ $//')
-        [ "$files" = "$ships" ] || fail "the package holds $files, not $ships"
-        left=$(git -C "$src" status --porcelain --untracked-files=all | sed -n 's/^?? //p' | head -n 5 | tr '\n' ' ')
-        [ -z "$left" ] || fail "the build leaves files in the checkout that git does not ignore, such as $left"
-        [ -L "$build" ] || fail "the build folder is not the checkout"
-    else
-        # shellcheck disable=SC2046
-        covers TARNEL_DEPENDENCIES "$tarnel" $(value TARNEL_DEPENDENCIES)
-        # shellcheck disable=SC2046
-        covers "Config.in's selects" "$tarnel" $(sed -n 's/^[[:space:]]*select BR2_PACKAGE_\([A-Z0-9_]*\).*/\1/p' \
-            "$src/packaging/buildroot/package/tarnel/Config.in" | tr 'A-Z_' 'a-z-')
-    fi
+    # shellcheck disable=SC2046
+    covers TARNEL_DEPENDENCIES "$tarnel" $(value TARNEL_DEPENDENCIES)
+    # shellcheck disable=SC2046
+    covers "Config.in's selects" "$tarnel" $(sed -n 's/^[[:space:]]*select BR2_PACKAGE_\([A-Z0-9_]*\).*/\1/p' \
+        "$src/packaging/buildroot/package/tarnel/Config.in" | tr 'A-Z_' 'a-z-')
 }
 
 output=$(check 2>&1)
