@@ -74,18 +74,19 @@ image() {
     cp -P "$work/runtime"/libgcc_s.so* "$root/lib/"
     cp "$@" "$root/usr/bin/"
 }
-# case NAME LIBC "PROGRAMS" "LEFT": after the script, the runtime's files left.
+# case NAME LIBC LEFT PROGRAM...: after the script, the runtime's files left.
 case_() {
-    # shellcheck disable=SC2086 # the programs are words
-    image "$1" "$2" $3
-    READELF=$readelf sh "$script" "$work/$1" >"$work/$1.log" 2>&1 ||
-        { fail "$1: the script failed"; cat "$work/$1.log"; }
-    left=$(cd "$work/$1" && find lib usr/lib -name 'lib[sag]*' | sort | tr '\n' ' ')
-    [ "$left" = "$4" ] || fail "$1: left '$left', not '$4'"
+    name=$1 libc=$2 want=$3
+    shift 3
+    image "$name" "$libc" "$@"
+    READELF=$readelf sh "$script" "$work/$name" >"$work/$name.log" 2>&1 ||
+        { fail "$name: the script failed"; cat "$work/$name.log"; }
+    left=$(cd "$work/$name" && find lib usr/lib -name 'lib[sag]*' | sort | tr '\n' ' ')
+    [ "$left" = "$want" ] || fail "$name: left '$left', not '$want'"
 }
-case_ musl-tarnel ld-musl-mips-sf.so.1 "$tarnel" ""
-case_ glibc-tarnel libc.so.6 "$tarnel" "$(left libgcc_s)"
-case_ musl-cxx-user ld-musl-mips-sf.so.1 "$tarnel $work/cxx-user" "$(left libgcc_s libstdc++)"
+case_ musl-tarnel ld-musl-mips-sf.so.1 "" "$tarnel"
+case_ glibc-tarnel libc.so.6 "$(left libgcc_s)" "$tarnel"
+case_ musl-cxx-user ld-musl-mips-sf.so.1 "$(left libgcc_s libstdc++)" "$tarnel" "$work/cxx-user"
 grep -q 'keeping libstdc++, needed by: ./usr/bin/cxx-user' "$work/musl-cxx-user.log" ||
     fail "musl-cxx-user: the script did not name the program that needs libstdc++"
 [ "$failures" -eq 0 ] || exit 1

@@ -162,6 +162,16 @@ tarnel_outcome run_tarnel(const std::vector<std::string> &arguments,
         preload = TARNEL_SAFECLIB_WITHOUT_SLACK;
     if (settings.probe != nullptr)
         preload = TARNEL_EXPORTS_PROBE;
+    // The loader splits LD_PRELOAD at blanks, and a build folder may hold one:
+    // the library is preloaded by its name, found in its folder on the
+    // library path, which is split at colons alone.
+    std::string preload_name, preload_folder;
+    if (preload != nullptr) {
+        const std::string path = preload;
+        const std::size_t slash = path.rfind('/');
+        preload_name = path.substr(slash + 1);
+        preload_folder = slash == std::string::npos ? "." : path.substr(0, slash);
+    }
 
     std::vector<std::string> words;
     if (const char *wrapper = std::getenv("TARNEL_TEST_WRAPPER"))
@@ -171,7 +181,7 @@ tarnel_outcome run_tarnel(const std::vector<std::string> &arguments,
     if (preload != nullptr && emulated) {
         // Set for the target's loader alone, not for the emulator's own.
         words.emplace_back("-E");
-        words.push_back(std::string("LD_PRELOAD=") + preload);
+        words.push_back("LD_PRELOAD=" + preload_name);
     }
     words.emplace_back(settings.program);
     words.insert(words.end(), arguments.begin(), arguments.end());
@@ -187,7 +197,9 @@ tarnel_outcome run_tarnel(const std::vector<std::string> &arguments,
     const std::string preload_asan_options =
         (asan_options != nullptr ? std::string(asan_options) + ":" : std::string()) +
         "verify_asan_link_order=0";
-    const std::string libraries_found = library_path(settings.found, empty_folder);
+    const std::string libraries_found =
+        library_path(settings.found, empty_folder) +
+        (preload != nullptr ? ":" + preload_folder : std::string());
 
     std::fflush(nullptr);
     const pid_t child = fork();
@@ -228,7 +240,7 @@ tarnel_outcome run_tarnel(const std::vector<std::string> &arguments,
         else
             unsetenv("TARNEL_EXPORTS_PROBE");
         if (preload != nullptr && !emulated) {
-            setenv("LD_PRELOAD", preload, 1);
+            setenv("LD_PRELOAD", preload_name.c_str(), 1);
             setenv("ASAN_OPTIONS", preload_asan_options.c_str(), 1);
         }
         if (library.quiet)
