@@ -69,9 +69,15 @@ mips)
         # counts: the instructions that qemu runs in single-step mode, one
         # logged trace each, for the typical request and for the floor
         # linked with the same libraries, and of those, tarnel's own text's.
+        # The floor needs the safeclib that tarnel does: the stand-in, or the
+        # release staged below the target's root, which the loader finds there.
         libraries=$build/standins/brisolt:$build/standins/safeclib
+        safec_folder=$build/standins/safeclib safec=safec-standin
+        [ "$(cached TARNEL_SAFECLIB)" != system ] || safec_folder=$sysroot/usr/lib safec=safec
         "${prefix}gcc" -Os -DNDEBUG "$top/bench/floor.c" -o "$out/floor" -Wl,--no-as-needed \
-            -L"$build/standins/brisolt" -lbrisolt -L"$build/standins/safeclib" -lsafec-standin
+            -L"$build/standins/brisolt" -lbrisolt -L"$safec_folder" -l$safec
+        needed "${prefix}readelf" "$out/floor" | grep -qx "$(needed "${prefix}readelf" "$build/tarnel" |
+            grep '^libsafec')" || fail "the floor does not need the libsafec that tarnel needs"
         trace=$out/qemu-trace.log
         traced() {
             env -i BRISOLT_STANDIN_QUIET=1 LD_LIBRARY_PATH="$libraries" qemu-mips-static -L "$sysroot" \
