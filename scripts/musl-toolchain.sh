@@ -48,7 +48,32 @@ mkdir -p "$cache"
 # One build at a time for each toolchain.
 exec 9>"$cache/$name.lock"
 flock 9
-[ ! -f "$root/.complete" ] || { echo "$root"; exit 0; }
+
+# The kernel's headers from Debian's linux-libc-dev-mips-cross (the same for
+# any MIPS C library), added where musl's are (no file of musl's replaced),
+# and usr/include, the folder a Buildroot external toolchain copies into its
+# staging: the same files, hard-linked, without gcc's C++ headers, which the
+# compilers find in their own place. A root built before these steps gains
+# them here, with no new build of gcc.
+kernel_headers() {
+    headers=/usr/mips-linux-gnu/include
+    [ -f "$headers/linux/version.h" ] || die "no $headers/linux/version.h: install linux-libc-dev-mips-cross"
+    for dir in "$headers"/*/; do
+        cp -Rn "$dir" "$sysroot/include/"
+    done
+    rm -rf "$sysroot/usr/include.new"
+    mkdir -p "$sysroot/usr"
+    cp -al "$sysroot/include" "$sysroot/usr/include.new"
+    rm -rf "$sysroot/usr/include.new/c++"
+    rm -rf "$sysroot/usr/include"
+    mv "$sysroot/usr/include.new" "$sysroot/usr/include"
+    : >"$root/.kernel-headers"
+}
+if [ -f "$root/.complete" ]; then
+    [ -f "$root/.kernel-headers" ] || { say "adding the kernel's headers to $root"; kernel_headers; }
+    echo "$root"
+    exit 0
+fi
 
 jobs=$(nproc) start=$(date +%s)
 rm -rf "$root" "$scratch" "$log"
@@ -163,6 +188,7 @@ run "$scratch" "$root/bin/$target-g++" -std=c++17 -O2 -o smoke smoke.cpp
 output=$(qemu-mips-static -L "$sysroot" "$scratch/smoke" 2>&1) || output="failed: $output"
 [ "$output" = "musl soft-float" ] || die "the test program under qemu-mips-static printed: $output"
 
+kernel_headers
 rm -rf "$scratch"
 date -u +%Y-%m-%dT%H:%M:%SZ >"$root/.complete"
 say "done in $(($(date +%s) - start)) s: $root"
