@@ -13,12 +13,16 @@ for set in "$@"; do
     # libclang-rt-dev is the sanitizer and fuzzer runtime of the clang it comes with.
     checks) packages="$packages clang libclang-rt-dev lld clang-tidy clang-format cppcheck valgrind mandoc shellcheck" ;;
     # The recipe cases copy the checkout's files; Buildroot copies a local tree with rsync.
-    package) packages="$packages git rsync" ;;
+    package) packages="$packages git rsync"
+        # The real Buildroot tree: what its dependency check asks for, its
+        # check-package with shellcheck, qemu to run what it built.
+        packages="$packages wget cpio bc unzip file patch bzip2 perl python3 python3-magic shellcheck qemu-user-static" ;;
     bench) packages="$packages valgrind binutils-mips-linux-gnu" ;;
     wheels) packages="$packages python3 python3-venv" ;; # other CMake releases, from their wheels
     # scripts/musl-toolchain.sh: gcc from gcc-12-source, musl by apt-get source
     # (dpkg-dev unpacks it), Debian's MIPS binutils, qemu for its test run.
-    musl-toolchain) packages="$packages gcc g++ make xz-utils dpkg-dev gcc-12-source libgmp-dev libmpfr-dev libmpc-dev binutils-mips-linux-gnu qemu-user-static" ;;
+    musl-toolchain) packages="$packages gcc g++ make xz-utils dpkg-dev gcc-12-source libgmp-dev libmpfr-dev libmpc-dev binutils-mips-linux-gnu qemu-user-static"
+        packages="$packages linux-libc-dev-mips-cross" ;; # the kernel's headers, for Buildroot
     *) echo "install-deps.sh: unknown set '$set'" >&2; exit 2 ;;
     esac
 done
