@@ -6,7 +6,7 @@
 # expected, saying TEXT.
 # usage: check_recipe.sh SOURCE STAGED WORK ok|error TEXT KEY=VALUE...
 #   STAGED      what stage.sh made
-#   TREE        openwrt or buildroot
+#   TREE        openwrt (the Buildroot cases are in buildroot/)
 #   CONFIG      the tree's configuration, a .config beside its stubs
 #   CHOICES     the PIE, stack protector and _FORTIFY_SOURCE words that
 #               tarnel's sources must be compiled with, and no others
@@ -16,16 +16,13 @@
 #   NATIVE=1    the tree's CMake configures for this machine's own system
 #   SHIPS       the files of OpenWrt's package, sorted (./usr/sbin/tarnel)
 #   MODE        download: OpenWrt's fetch of the release only
-#   FIRMWARE    before|after: a firmware's br2-external tree listed before or
-#               after tarnel's, whose external.mk holds FIRMWARE_MK
-#   BR2         a line added to Buildroot's configuration (repeatable)
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tests/checks.sh
 . "$here/../checks.sh"
 source=$1 staged=$2 work=$3 want=$4 text=$5
 shift 5
-tree='' config='' choices='' staging='' brisolt='' native='' mode=build ships=./usr/sbin/tarnel firmware='' firmware_mk='' br2=''
+tree='' config='' choices='' staging='' brisolt='' native='' mode=build ships=./usr/sbin/tarnel
 rm -rf "$work"
 mkdir -p "$work"
 edits=$work/edits
@@ -41,10 +38,6 @@ for argument in "$@"; do
     NATIVE=*) native=${argument#*=} ;;
     MODE=*) mode=${argument#*=} ;;
     SHIPS=*) ships=${argument#*=} ;;
-    FIRMWARE=*) firmware=${argument#*=} ;;
-    FIRMWARE_MK=*) firmware_mk=${argument#*=} ;;
-    BR2=*) br2="$br2${argument#*=}
-" ;;
     *) echo "check_recipe.sh: unknown argument '$argument'" >&2; exit 2 ;;
     esac
 done
@@ -73,36 +66,8 @@ openwrt() {
         TOOLCHAIN_DIR="$staged/toolchain" BUILD_DIR="$work/build_dir" BIN_DIR="$work/bin" DL_DIR="$work/dl" \
         USE_SOURCE_DIR="$src" ${native:+NATIVE=1} "$@"
 }
-externals=$src/packaging/buildroot
-if [ -n "$firmware" ]; then
-    mkdir -p "$work/firmware"
-    printf '%s\n' 'name: FIRMWARE' 'desc: a firmware' >"$work/firmware/external.desc"
-    printf '%s\n' "$firmware_mk" >"$work/firmware/external.mk"
-    if [ "$firmware" = before ]; then externals="$work/firmware $externals"; else externals="$externals $work/firmware"; fi
-fi
-buildroot() {
-    { cat "$here/buildroot/$config.config"; printf '%s' "$br2"; } >"$work/buildroot.config"
-    make -f "$here/buildroot/Makefile" --no-print-directory BR2_CONFIG="$work/buildroot.config" \
-        BR2_EXTERNAL="$externals" STAGING_DIR="$root/staging" PACKAGES_DIR="$root/packages" \
-        TARGET_DIR="$work/target" HOST_DIR="$work/host" BUILD_DIR="$work/build" TOOLCHAIN_DIR="$staged/toolchain" \
-        TARNEL_OVERRIDE_SRCDIR="$src" ${native:+NATIVE=1} "$@"
-}
 value() { "$tree" -s --eval 'val.%: ; @:$(info $($*))' "val.$1"; }
 
-# covers WHAT TARNEL PACKAGE...: every library that TARNEL needs, but the C
-# library's, is a file that one of the packages ships.
-covers() {
-    what=$1 binary=$2
-    shift 2
-    for lib in $(needed readelf "$binary"); do
-        case $lib in libc.so* | ld-linux*) continue ;; esac
-        found=
-        for package in "$@"; do
-            [ -z "$(find "$root/packages/$package" -name "$lib" 2>/dev/null)" ] || found=$package
-        done
-        [ -n "$found" ] || fail "$what ($*) ship no $lib, which tarnel needs"
-    done
-}
 # choices: of the words read, those that choose PIE, a stack protector or
 # _FORTIFY_SOURCE, sorted, on one line.
 choices() {
@@ -124,13 +89,6 @@ check() {
         openwrt compile >"$log" 2>&1 || { fail "the build failed"; return; }
         build=$work/build_dir/tarnel-$(value PKG_VERSION)
         tarnel=$src/ipkg-install/usr/sbin/tarnel
-        ;;
-    buildroot)
-        # A checkout's own build folder, which a local tree's copy leaves out.
-        mkdir -p "$src/build/plain" && : >"$src/build/plain/CMakeCache.txt"
-        buildroot tarnel >"$log" 2>&1 || { fail "the build failed"; return; }
-        [ ! -e "$work/build/tarnel-custom/build" ] || fail "the checkout's build/ came into the build"
-        tarnel=$work/target/usr/sbin/tarnel
         ;;
     esac
     [ -f "$tarnel" ] || { fail "no tarnel installed"; return; }
@@ -178,12 +136,6 @@ check() {
         left=$(git -C "$src" status --porcelain --untracked-files=all | sed -n 's/^?? //p' | head -n 5 | tr '\n' ' ')
         [ -z "$left" ] || fail "the build leaves files in the checkout that git does not ignore, such as $left"
         [ -L "$build" ] || fail "the build folder is not the checkout"
-    else
-        # shellcheck disable=SC2046
-        covers TARNEL_DEPENDENCIES "$tarnel" $(value TARNEL_DEPENDENCIES)
-        # shellcheck disable=SC2046
-        covers "Config.in's selects" "$tarnel" $(sed -n 's/^[[:space:]]*select BR2_PACKAGE_\([A-Z0-9_]*\).*/\1/p' \
-            "$src/packaging/buildroot/package/tarnel/Config.in" | tr 'A-Z_' 'a-z-')
     fi
 }
 

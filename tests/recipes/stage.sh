@@ -69,19 +69,15 @@ kind() {
             'Description: safeclib as an older release names it' 'Version: 3.3' \
             'Libs: -L${libdir} -lsafec-3.3' 'Cflags: -I${includedir}/safeclib' >"$pc/safec-3.3.pc"
     fi
-    # OpenWrt's package libsafec and Buildroot's safeclib ship the same files.
-    for package in libsafec safeclib; do
-        mkdir -p "$root/packages/$package/usr/lib"
-        cp -P "$lib"/libsafec*.so.* "$root/packages/$package/usr/lib/"
-    done
+    # OpenWrt's package libsafec.
+    mkdir -p "$root/packages/libsafec/usr/lib"
+    cp -P "$lib"/libsafec*.so.* "$root/packages/libsafec/usr/lib/"
     : >"$root/packages/libc/lib/libc.so.6"
     : >"$root/packages/libc/lib/$loader"
 }
 kind versioned 'libbrisolt.so.1,libbrisolt.so->libbrisolt.so.1' libsafec
 kind plain libbrisolt.so:nosoname safec-3.3
 kind only-versioned libbrisolt.so.1 libsafec
-kind no-soname libbrisolt.so.1:nosoname libsafec
-kind two-versions libbrisolt.so.1,libbrisolt.so.2 libsafec
 # A libbrisolt package that stages nothing.
 kind none none libsafec
 mkdir -p "$work/none/packages/libbrisolt"

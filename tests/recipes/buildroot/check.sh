@@ -159,7 +159,7 @@ base=$tree/base.defconfig
 # Only what builds needs the prepared output folder; the rest runs in one of
 # its own, beside other cases.
 out=$tree/O
-case $mode in kconfig | check-package | source | savedefconfig) out=$work/O ;; esac
+case $mode in kconfig | check-package | savedefconfig) out=$work/O ;; esac
 br() { TARNEL_TREE_DIR=$buildroot sh "$here/buildroot.sh" "$tree" "$out" "$@"; }
 
 # covers WHAT PACKAGE...: every library that tarnel needs, but the C
@@ -176,6 +176,20 @@ covers() {
 choices_of() {
     tr ' ' '\n' | tr -d "'" | grep -E '^-f(no-)?(PIE|PIC|pie|pic)$|stack-protector|_FORTIFY_SOURCE' | sort -u |
         tr '\n' ' ' | sed 's/ $//'
+}
+
+# fresh: each case's libbrisolt and tarnel are built again; the target and
+# staging hold no earlier case's files of theirs.
+fresh() {
+    for package in tarnel libbrisolt; do
+        for list in "$out/build/$package-custom/.files-list.txt:$out/target" \
+            "$out/build/$package-custom/.files-list-staging.txt:$out/staging"; do
+            [ ! -f "${list%%:*}" ] || sed -n 's/^[^,]*,//p' "${list%%:*}" | (cd "${list#*:}" && xargs rm -f)
+        done
+    done
+    # shellcheck disable=SC2086 # tarnel's installed files, without blanks
+    (cd "$out/target" && rm -f $tarnel_install usr/lib/libbrisolt.so*)
+    rm -f "$out/staging/usr/lib/libbrisolt.so"*
 }
 
 check() {
@@ -204,7 +218,8 @@ check() {
         git clone -q --bare "$source" "$site"
         dl=$work/dl
         if [ "$package" = tarnel ]; then export TARNEL_SRC=none; else export LIBBRISOLT_SRC=none; fi
-        br - - BR2_DL_DIR="$dl" "$package-source" >>"$log" 2>&1 || { fail "make $package-source failed"; return; }
+        br - - BR2_DL_DIR="$dl" "$package-dirclean" "$package-source" >>"$log" 2>&1 ||
+            { fail "make $package-source failed"; return; }
         for archive in "$dl/$package"/*.tar.gz; do
             [ -f "$archive" ] || { fail "make $package-source fetched nothing"; return; }
             echo "fetched ${archive##*/} from the local git site"
@@ -219,26 +234,18 @@ check() {
         echo "savedefconfig wrote $(wc -l <"$work/saved.defconfig") lines"
         return ;;
     legal-info)
-        br - - tarnel-dirclean tarnel legal-info >>"$log" 2>&1 || { fail "make legal-info failed"; return; }
+        fresh
+        br - - libbrisolt-dirclean tarnel-dirclean tarnel legal-info >>"$log" 2>&1 ||
+            { fail "make legal-info failed"; return; }
         archive=$(find "$out/legal-info/sources" -path '*tarnel*' -name '*.tar.gz' | head -n 1)
         [ -n "$archive" ] || { fail "legal-info saved no source of tarnel"; return; }
-        inside=$(tar -tzf "$archive" | grep -c '/build[^/]*/' || true)
+        inside=$(tar -tzf "$archive" | grep -c '^[^/]*/build[^/]*/' || true)
         [ "$inside" -eq 0 ] || fail "legal-info saved the checkout's build folders: $inside entries"
         [ -f "$out/legal-info/licenses/tarnel-custom/LICENSE" ] || fail "legal-info saved no LICENSE of tarnel"
         echo "legal-info saved $(tar -tzf "$archive" | wc -l) entries of tarnel's source"
         return ;;
     esac
-    # Each case's libbrisolt and tarnel, built again; the target holds no
-    # earlier case's files.
-    for package in tarnel libbrisolt; do
-        for list in "$out/build/$package-custom/.files-list.txt:$out/target" \
-            "$out/build/$package-custom/.files-list-staging.txt:$out/staging"; do
-            [ ! -f "${list%%:*}" ] || sed -n 's/^[^,]*,//p' "${list%%:*}" | (cd "${list#*:}" && xargs rm -f)
-        done
-    done
-    # shellcheck disable=SC2086 # tarnel's installed files, without blanks
-    (cd "$out/target" && rm -f $tarnel_install usr/lib/libbrisolt.so*)
-    rm -f "$out/staging/usr/lib/libbrisolt.so"*
+    fresh
     set -- tarnel
     # The toolchain's C++ runtime, which an earlier image's post-build script
     # removed from the target, installed there again.
