@@ -17,13 +17,13 @@ work=$(cd "$2" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 trees=${TARNEL_TREES:-$(dirname "$source")/shared/trees}
 say() { echo "prepare.sh: $*"; }
-stop() { echo "FAIL: $*"; exit 1; }
+stop() { echo "prepare.sh: $*" >&2; exit 1; }
 case $source$work in
-*[[:space:]]*) stop "Buildroot refuses a path with a blank, and this checkout's is '$source': build the recipes row from a checkout whose path has none" ;;
+*[[:space:]]*) stop "Buildroot cannot work in a path with a blank (make splits it into words), and this row's is '$work': build the recipes row from a checkout whose path has none" ;;
 esac
 tarball=$trees/buildroot-2026.05.1.tar.xz
 if [ -z "${TARNEL_BUILDROOT_TREE-}" ] && [ ! -f "$tarball" ]; then
-    stop "no Buildroot tree: give the offline kit's folder (buildroot-2026.05.1.tar.xz, buildroot-sources/) as TARNEL_TREES, or put it at $trees; or a Buildroot checkout of your own (a machine with the internet) as TARNEL_BUILDROOT_TREE"
+    stop "no Buildroot tree at $trees: give the offline kit's folder (buildroot-2026.05.1.tar.xz, buildroot-sources/) as TARNEL_TREES, or put it there; or a Buildroot checkout of your own (a machine with the internet) as TARNEL_BUILDROOT_TREE"
 fi
 rm -rf "$work"
 mkdir -p "$work/sources"
