@@ -2,9 +2,11 @@
 # SPDX-License-Identifier: MIT
 # Builds a cross toolchain for the device's ABI (big-endian MIPS32r2, o32,
 # soft-float, musl) from Debian's packages: gcc-12-source's upstream tarball,
-# musl by apt-get source, binutils-mips-linux-gnu. It installs what it needs,
-# builds in build-<name>/ beside the root (deleted after), tries the result
-# under qemu-mips-static, and reuses a whole root (.complete), named by the versions:
+# musl by apt-get source, binutils-mips-linux-gnu, the kernel's headers of
+# linux-libc-dev-mips-cross (so that Buildroot takes it as an external
+# toolchain). It installs what it needs, builds in build-<name>/ beside the
+# root (deleted after), tries the result under qemu-mips-static, and reuses a
+# whole root (.complete), named by the versions:
 #   ${XDG_CACHE_HOME:-$HOME/.cache}/tarnel/mips-linux-musl-sf-gcc<version>-musl<version>/
 # Progress goes to stderr, the build's output to <name>.log, whose tail a
 # failing step shows; the last line of stdout is the root:
