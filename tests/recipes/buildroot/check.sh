@@ -120,8 +120,7 @@ fi
 
 # The firmware's tree: its libbrisolt's staged files as STAGING says (a
 # hook on the test image's package, with the tree's patchelf for a SONAME,
-# or linked again without one),
-# and its own external.mk line.
+# or linked again without one), and its own external.mk line.
 firmware_tree=$work/firmware site=$work/site.git
 mkdir -p "$firmware_tree"
 printf '%s\n' 'name: FIRMWARE' 'desc: a firmware' >"$firmware_tree/external.desc"
