@@ -21,24 +21,23 @@ for set in "$@"; do
     cross) packages="$packages g++-mips-linux-gnu qemu-user-static googletest libsafec-dev file mandoc" ;;
     # libclang-rt-dev is the sanitizer and fuzzer runtime of the clang it comes with.
     checks) packages="$packages clang libclang-rt-dev lld clang-tidy clang-format cppcheck valgrind mandoc shellcheck" ;;
-    # The recipe cases copy the checkout's files; Buildroot copies a local tree
-    # with rsync; OpenWrt's download packs a release tag with xz.
-    package) packages="$packages git rsync xz-utils" ;;
+    # The recipe cases: git and rsync copy the checkout; Buildroot's
+    # dependency check and its check-package with shellcheck; OpenWrt's host
+    # tools (perl for check FIXUP=1, zstd and xz for a git source's archive,
+    # config.guess from autotools-dev); qemu runs what each tree built.
+    package) packages="$packages git rsync wget cpio bc unzip file patch bzip2 perl python3 python3-magic
+        shellcheck make zstd xz-utils gzip autotools-dev cmake ninja-build pkgconf qemu-user-static" ;;
     bench) packages="$packages valgrind binutils-mips-linux-gnu" ;;
     wheels) packages="$packages python3 python3-venv" ;; # other CMake releases, from their wheels
     # scripts/musl-toolchain.sh: gcc from gcc-12-source, musl by apt-get source
     # (dpkg-dev unpacks it), Debian's MIPS binutils, qemu for its test run.
-    musl-toolchain) packages="$packages gcc g++ make xz-utils dpkg-dev gcc-12-source libgmp-dev libmpfr-dev libmpc-dev binutils-mips-linux-gnu qemu-user-static" ;;
+    musl-toolchain) packages="$packages gcc g++ make xz-utils dpkg-dev gcc-12-source libgmp-dev libmpfr-dev libmpc-dev binutils-mips-linux-gnu qemu-user-static"
+        packages="$packages linux-libc-dev-mips-cross" ;; # the kernel's headers, for Buildroot
     # scripts/musl-safeclib.sh: safeclib's release unpacked, configured and made
     # with that toolchain, and tried under qemu.
     musl-safeclib) packages="$packages make xz-utils qemu-user-static" ;;
     *) echo "install-deps.sh: unknown set '$set'" >&2; echo "$usage" >&2; exit 2 ;;
     esac
-    # OpenWrt's build files, as the recipe cases run them: its host tools
-    # (perl for check FIXUP=1, zstd for a git source's archive, config.guess
-    # from autotools-dev), and qemu to run tarnel from the packages.
-    [ "$set" != package ] ||
-        packages="$packages make perl file zstd xz-utils gzip autotools-dev cmake ninja-build pkgconf qemu-user-static"
 done
 
 if [ -n "$list" ]; then

@@ -2,9 +2,11 @@
 # SPDX-License-Identifier: MIT
 # Builds a cross toolchain for the device's ABI (big-endian MIPS32r2, o32,
 # soft-float, musl) from Debian's packages: gcc-12-source's upstream tarball,
-# musl by apt-get source, binutils-mips-linux-gnu. It installs what it needs,
-# builds in build-<name>/ beside the root (deleted after), tries the result
-# under qemu-mips-static, and reuses a whole root (.complete), named by the versions:
+# musl by apt-get source, binutils-mips-linux-gnu, the kernel's headers of
+# linux-libc-dev-mips-cross (so that Buildroot takes it as an external
+# toolchain). It installs what it needs, builds in build-<name>/ beside the
+# root (deleted after), tries the result under qemu-mips-static, and reuses a
+# whole root (.complete), named by the versions:
 #   ${XDG_CACHE_HOME:-$HOME/.cache}/tarnel/mips-linux-musl-sf-gcc<version>-musl<version>/
 # Progress goes to stderr, the build's output to <name>.log, whose tail a
 # failing step shows; the last line of stdout is the root:
@@ -48,7 +50,36 @@ mkdir -p "$cache"
 # One build at a time for each toolchain.
 exec 9>"$cache/$name.lock"
 flock 9
-[ ! -f "$root/.complete" ] || { echo "$root"; exit 0; }
+
+# The kernel's headers from Debian's linux-libc-dev-mips-cross (the same for
+# any MIPS C library), added where musl's are (no file of musl's replaced),
+# and usr/include, the folder a Buildroot external toolchain copies into its
+# staging: the same files, hard-linked, without gcc's C++ headers, which the
+# compilers find in their own place. A root built before these steps gains
+# them here, with no new build of gcc.
+kernel_headers() {
+    headers=/usr/mips-linux-gnu/include
+    [ -f "$headers/linux/version.h" ] || die "no $headers/linux/version.h: install linux-libc-dev-mips-cross"
+    # The folders that package ships, and nothing else of that folder: glibc's
+    # and libstdc++'s MIPS headers live there too when their packages are in.
+    folders=$(dpkg-query -L linux-libc-dev-mips-cross | sed -n 's|^/usr/mips-linux-gnu/include/\([^/]*\)$|\1|p')
+    [ -n "$folders" ] || die "linux-libc-dev-mips-cross lists no folder of $headers"
+    for dir in $folders; do
+        cp -Rn "$headers/$dir" "$sysroot/include/"
+    done
+    rm -rf "$sysroot/usr/include.new"
+    mkdir -p "$sysroot/usr"
+    cp -al "$sysroot/include" "$sysroot/usr/include.new"
+    rm -rf "$sysroot/usr/include.new/c++"
+    rm -rf "$sysroot/usr/include"
+    mv "$sysroot/usr/include.new" "$sysroot/usr/include"
+    : >"$root/.kernel-headers"
+}
+if [ -f "$root/.complete" ]; then
+    [ -f "$root/.kernel-headers" ] || { say "adding the kernel's headers to $root"; kernel_headers; }
+    echo "$root"
+    exit 0
+fi
 
 jobs=$(nproc) start=$(date +%s)
 rm -rf "$root" "$scratch" "$log"
@@ -190,6 +221,7 @@ run "$scratch" "$root/bin/$target-g++" -std=c++17 -O2 -o smoke smoke.cpp
 output=$(qemu-mips-static -L "$sysroot" "$scratch/smoke" 2>&1) || output="failed: $output"
 [ "$output" = "musl soft-float" ] || die "the test program under qemu-mips-static printed: $output"
 
+kernel_headers
 rm -rf "$scratch"
 date -u +%Y-%m-%dT%H:%M:%SZ >"$root/.complete"
 say "  (stage $stage took $(($(date +%s) - stage_start)) s)"

@@ -22,10 +22,10 @@ for library in libstdc++ libatomic libgcc_s; do
     users=$(find . -type f ! -name "$library.so*" -exec sh -c '
         "$1" -d "$3" 2>/dev/null | grep -q "(NEEDED).*\[$2\.so" && echo "$3"' sh "$readelf" "$library" {} \;)
     if [ -n "$users" ]; then
-        echo "drop-cxx-runtime: keeping $library, needed by:" $users
+        echo "drop-cxx-runtime: keeping $library, needed by: $(echo "$users" | tr '\n' ' ')"
         continue
     fi
-    echo "drop-cxx-runtime: removing" $files
+    echo "drop-cxx-runtime: removing $(echo "$files" | tr '\n' ' ')"
     # shellcheck disable=SC2086 # the names are of the toolchain's files, without blanks
     rm -f $files
 done

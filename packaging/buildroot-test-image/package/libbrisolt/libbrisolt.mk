@@ -14,7 +14,7 @@ LIBBRISOLT_LICENSE_FILES = LICENSE
 LIBBRISOLT_SUBDIR = standins/brisolt
 LIBBRISOLT_INSTALL_STAGING = YES
 # With LIBBRISOLT_OVERRIDE_SRCDIR, a checkout's build folders stay out of the
-# build and of legal-info.
+# build (not out of legal-info, which archives the folder as it is).
 LIBBRISOLT_OVERRIDE_SRCDIR_RSYNC_EXCLUSIONS = --exclude /build*
 
 $(eval $(cmake-package))
