@@ -17,7 +17,8 @@ packages=
 for set in "$@"; do
     case $set in
     build) packages="$packages g++ cmake make ninja-build pkg-config libsafec-dev" ;;
-    test) packages="$packages libgtest-dev binutils mandoc" ;;
+    # git: the release check reads the recipes' commit in the history.
+    test) packages="$packages libgtest-dev binutils mandoc git" ;;
     cross) packages="$packages g++-mips-linux-gnu qemu-user-static googletest libsafec-dev file mandoc" ;;
     # libclang-rt-dev is the sanitizer and fuzzer runtime of the clang it comes with.
     checks) packages="$packages clang libclang-rt-dev lld clang-tidy clang-format cppcheck valgrind mandoc shellcheck" ;;
