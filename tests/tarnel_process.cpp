@@ -197,9 +197,8 @@ tarnel_outcome run_tarnel(const std::vector<std::string> &arguments,
     const std::string preload_asan_options =
         (asan_options != nullptr ? std::string(asan_options) + ":" : std::string()) +
         "verify_asan_link_order=0";
-    const std::string libraries_found =
-        library_path(settings.found, empty_folder) +
-        (preload != nullptr ? ":" + preload_folder : std::string());
+    const std::string libraries_found = library_path(settings.found, empty_folder) +
+                                        (preload != nullptr ? ":" + preload_folder : std::string());
 
     std::fflush(nullptr);
     const pid_t child = fork();
