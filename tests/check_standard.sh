@@ -3,13 +3,13 @@
 # Checks that every C++ source of the project was compiled as the cache's
 # CMAKE_CXX_STANDARD asks, or as the name of its draft, which older compilers
 # take (clang 14: c++2b).
-# usage: check_standard.sh BUILD TOP
+# usage: check_standard.sh BUILD TOP STANDARD
+#   STANDARD: the cache's CMAKE_CXX_STANDARD, which CMake passes
 set -u
 # shellcheck source=tests/checks.sh
 . "$(dirname "$0")/checks.sh"
-build=$1 top=$2
-standard=$(sed -n 's/^CMAKE_CXX_STANDARD:[A-Z]*=//p' "$build/CMakeCache.txt")
-[ -n "$standard" ] || { echo "FAIL: no CMAKE_CXX_STANDARD in $build/CMakeCache.txt"; exit 1; }
+if [ $# -ne 3 ] || [ -z "$3" ]; then echo "usage: check_standard.sh BUILD TOP STANDARD" >&2; exit 2; fi
+build=$1 top=$2 standard=$3
 # A source's path is quoted in the command where it holds a blank.
 commands=$(grep '"command":' "$build/compile_commands.json" | grep -F -e "-c $top/" -e "-c \\\"$top/" |
     grep -E '\.cpp(\\")?",$') ||
