@@ -98,27 +98,17 @@ stage() {
 
 # run DIR COMMAND...: runs COMMAND in DIR with its output in the log, saying
 # every 30 s while it runs how long it has run.
+# shellcheck source=scripts/ticking.sh
+. "$top/scripts/ticking.sh"
+logged() {
+    cd "$1" && shift && "$@" >>"$log" 2>&1 </dev/null
+}
 run() {
     dir=$1
     shift
     echo "+ (cd $dir && $*)" >>"$log"
-    (
-        trap 'kill "$sleeper" 2>/dev/null; exit 0' TERM
-        seconds=0
-        while kill -0 $$ 2>/dev/null; do
-            sleep 30 >/dev/null 2>&1 &
-            sleeper=$!
-            wait "$sleeper"
-            seconds=$((seconds + 30))
-            say "  stage $stage: $seconds s so far"
-        done
-    ) &
-    ticker=$!
-    status=0
-    (cd "$dir" && "$@") >>"$log" 2>&1 </dev/null || status=$?
-    kill "$ticker" 2>/dev/null || true
-    wait "$ticker" 2>/dev/null || true
-    [ "$status" -ne 0 ] || return 0
+    # A subshell, so that logged's cd stays in it.
+    (ticking 30 "musl-toolchain:   stage $stage" logged "$dir" "$@") && return 0
     say "failed in $dir: $*; the log's last lines ($log):"
     tail -n 60 "$log" >&2
     exit 1

@@ -226,29 +226,8 @@ if [ -n "$cross" ]; then # the target's processor and byte order
     case $file in *"32-bit MSB"*MIPS*) ;; *) echo "FAIL: not a 32-bit big-endian MIPS executable"; exit 1 ;; esac
 fi
 
-# ticking WHAT COMMAND...: runs COMMAND, and says every 15 s while it runs how
-# long WHAT has taken so far.
-ticking() {
-    what=$1
-    shift
-    (
-        trap 'kill "$sleeper" 2>/dev/null; exit 0' TERM
-        seconds=0
-        while kill -0 $$ 2>/dev/null; do
-            sleep 15 >/dev/null 2>&1 &
-            sleeper=$!
-            wait "$sleeper"
-            seconds=$((seconds + 15))
-            echo "suite.sh $row: $what, $seconds s so far"
-        done
-    ) &
-    ticker=$!
-    status=0
-    "$@" || status=$?
-    kill "$ticker" 2>/dev/null || true
-    wait "$ticker" 2>/dev/null || true
-    return "$status"
-}
+# shellcheck source=scripts/ticking.sh
+. "$top/scripts/ticking.sh"
 
 # The seconds that libFuzzer is given, as the fuzz test's command line says.
 fuzz=$("$ctest" --test-dir "$build" -N -V -R '^fuzz$' 2>/dev/null | sed -n 's/.*-max_total_time=\([0-9]*\).*/\1/p')
@@ -256,7 +235,7 @@ what="the tests"
 [ -z "$fuzz" ] || what="the tests, libFuzzer's run of $fuzz s among them"
 echo "suite.sh $row: running $what"
 status=0
-ticking "$what" "$ctest" --test-dir "$build" --output-on-failure --no-tests=error --parallel "$(nproc)" \
+ticking 15 "suite.sh $row: $what" "$ctest" --test-dir "$build" --output-on-failure --no-tests=error --parallel "$(nproc)" \
     ${label:+-L "$label"} "$@" || status=$?
 # What each test that passed printed, its figures among them.
 if [ "$output" = all ]; then
