@@ -17,10 +17,11 @@ libsafec)
     set -- compile PKG_HASH="$(sha256sum "$top/dl/safeclib-3.9.1.tar.xz" | cut -d' ' -f1)" \
         MAKE_JOBSERVER="-j$(nproc)" ;;
 libbrisolt)
-    # OpenWrt writes its stamps into a USE_SOURCE_DIR folder: one of its own.
+    # OpenWrt writes its stamps into a USE_SOURCE_DIR folder: one of its own,
+    # with what the stand-in's build reads (its warnings in cmake/).
     rm -rf "$work/libbrisolt-source"
     mkdir -p "$work/libbrisolt-source"
-    (cd "$source" && git ls-files -- standins entry LICENSE | tar -cf - -T -) | tar -xf - -C "$work/libbrisolt-source"
+    (cd "$source" && git ls-files -- standins entry cmake LICENSE | tar -cf - -T -) | tar -xf - -C "$work/libbrisolt-source"
     set -- compile USE_SOURCE_DIR="$work/libbrisolt-source" ;;
 *) echo "library.sh: no package '$package'" >&2; exit 2 ;;
 esac
