@@ -259,7 +259,7 @@ check() {
     [ -f "$tarnel" ] || { fail "no tarnel installed"; return; }
     permissions=$(stat -c %a "$tarnel")
     [ "$permissions" = 755 ] || fail "tarnel is installed with mode $permissions, not 755"
-    sh "$here/../../check_elf.sh" "$readelf" "$nm" "$tarnel" "$src/cli/exports.list" >"$work/elf.log" 2>&1 ||
+    sh "$here/../../check_elf.sh" READELF="$readelf" NM="$nm" TARNEL="$tarnel" TOP="$src" >"$work/elf.log" 2>&1 ||
         { fail "the ELF check"; grep FAIL "$work/elf.log"; }
     staged=$out/host/mips-buildroot-linux-musl/sysroot/usr/lib
     safec=$("$readelf" -d "$staged/libsafec.so" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')

@@ -153,7 +153,8 @@ check() {
     tarnel=$src/ipkg-install/usr/sbin/tarnel
     [ -f "$tarnel" ] || { fail "no tarnel installed"; return; }
     tools=$top/staging_dir/toolchain-mips_24kc_gcc-12.2.0_musl/bin/mips-openwrt-linux-musl
-    sh "$here/../../check_elf.sh" "$tools-readelf" "$tools-nm" "$tarnel" "$src/cli/exports.list" >"$work/elf.log" 2>&1 ||
+    sh "$here/../../check_elf.sh" READELF="$tools-readelf" NM="$tools-nm" TARNEL="$tarnel" \
+        TOP="$src" >"$work/elf.log" 2>&1 ||
         { fail "the ELF check"; grep FAIL "$work/elf.log"; }
     got=$(needed "$tools-readelf" "$tarnel" | tr '\n' ' ') want_needed=$(printf '%s\n' "$brisolt" libsafec.so.3 libc.so |
         sort | tr '\n' ' ')
