@@ -9,18 +9,19 @@
 # tarball) and the test image's libbrisolt (the stand-in, libbrisolt/ here)
 # through those files, once, for every case to copy.
 # usage: tree.sh SOURCE WORK
+#   TARNEL_TREES         the offline kit; default: shared/trees beside the
+#                        checkout
 #   TARNEL_OPENWRT_TREE  a folder with OpenWrt's files (rules.mk, include/,
 #                        scripts/, tools/pkgconf/files/pkg-config), such as an
-#                        OpenWrt checkout; default: ../shared/trees/openwrt
-#                        beside the checkout
-#   TARNEL_SAFECLIB_TARBALL  safeclib-3.9.1.tar.xz; default: beside that tree,
-#                        ../shared/trees/buildroot-sources/
+#                        OpenWrt checkout; default: the kit's openwrt/
+#   TARNEL_SAFECLIB_RELEASE  safeclib-3.9.1.tar.xz; default: the kit's
+#                        buildroot-sources/
 set -eu
 source=$(cd "$1" && pwd) work=$2
 here=$(cd "$(dirname "$0")" && pwd)
-shared=$(dirname "$source")/shared/trees
+shared=${TARNEL_TREES:-$(dirname "$source")/shared/trees}
 tree=${TARNEL_OPENWRT_TREE:-$shared/openwrt}
-tarball=${TARNEL_SAFECLIB_TARBALL:-$shared/buildroot-sources/safeclib-3.9.1.tar.xz}
+tarball=${TARNEL_SAFECLIB_RELEASE:-$shared/buildroot-sources/safeclib-3.9.1.tar.xz}
 for file in rules.mk include/package.mk include/cmake.mk scripts/ipkg-build tools/pkgconf/files/pkg-config; do
     [ -f "$tree/$file" ] || {
         echo "FAIL: no OpenWrt tree: $tree/$file is missing. Name a folder that holds OpenWrt's" \
@@ -31,7 +32,7 @@ for file in rules.mk include/package.mk include/cmake.mk scripts/ipkg-build tool
 done
 [ -f "$tarball" ] || {
     echo "FAIL: no safeclib release: $tarball is missing. Name safeclib-3.9.1.tar.xz in" \
-        "TARNEL_SAFECLIB_TARBALL" >&2
+        "TARNEL_SAFECLIB_RELEASE" >&2
     exit 1
 }
 toolchain=$(sh "$source/scripts/musl-toolchain.sh" | tail -n 1)
