@@ -33,8 +33,8 @@ openwrt-mips16|set=cross type=MinSizeRel cross=musl safeclib=release flags=openw
 cmake-minimum|set=wheels flags=-Werror cmake=declared|a CMake feature newer than the declared minimums: tarnel alone and the configure tests under cmake_minimum_required's CMake, the suite under the tests' minimum
 cmake-newest|set=wheels cmake=newest|a warning of the project's own under the newest CMake
 fuzz|set=checks compiler=clang flags=fuzzer ldflags=sanitizers define=TARNEL_FUZZ=ON label=fuzz|what libFuzzer reaches from generated command lines: a crash, memory error or undefined behaviour, a second request, a request sent with an argument left over, a failure that exits 0, an entry sent with an option for a name
-analyze|set=checks define=TARNEL_ANALYZE=ON label=analyze|what clang-tidy and cppcheck flag, code that clang-format would change, shellcheck's warnings in the scripts
-recipes|set=package set=wheels define=TARNEL_RECIPES=ON label=recipes|the firmware trees' recipes: what each builds, needs and depends on, with the tree's own flags
+analyze|set=checks define=TARNEL_ANALYZE=ON label=analyze|what clang-tidy and cppcheck flag, code that clang-format would change, what shellcheck finds in any shell file
+recipes|set=package set=wheels define=TARNEL_RECIPES=ON label=recipes|the firmware trees' recipes: what each builds, needs and depends on, with the tree's own flags, in a real Buildroot tree and through OpenWrt's own build files
 footprint|set=bench type=MinSizeRel define=TARNEL_FOOTPRINT=ON label=footprint output=all|instructions or text beyond their targets: this build's, and those that the mips and mips-musl rows left
 EOF
 }
