@@ -236,7 +236,8 @@ check() {
         fresh
         br - - libbrisolt-dirclean tarnel-dirclean tarnel legal-info >>"$log" 2>&1 ||
             { fail "make legal-info failed"; return; }
-        archive=$(find "$out/legal-info/sources" -path '*tarnel*' -name '*.tar.gz' | head -n 1)
+        # By its name: the folders above may hold "tarnel" too (a checkout's).
+        archive=$(find "$out/legal-info/sources" -name 'tarnel-*.tar.gz' | head -n 1)
         [ -n "$archive" ] || { fail "legal-info saved no source of tarnel"; return; }
         inside=$(tar -tzf "$archive" | grep -c '^[^/]*/build[^/]*/' || true)
         [ "$inside" -eq 0 ] || fail "legal-info saved the checkout's build folders: $inside entries"
