@@ -35,7 +35,7 @@ loader)
     # The safeclib that tarnel needs is one of those given: the device's, never the stand-in.
     sonames=
     for library in "$@"; do
-        sonames="$sonames $("$readelf" -d "$library" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')"
+        sonames="$sonames $(soname "$readelf" "$library")"
     done
     for lib in $needed; do
         case $lib in
@@ -47,7 +47,7 @@ loader)
         esac
     done
     for library in "$@"; do
-        soname=$("$readelf" -d "$library" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
+        soname=$(soname "$readelf" "$library")
         library_needs=$(needed "$readelf" "$library")
         echo "$library: SONAME ${soname:-none}, NEEDED: $(echo "$library_needs" | tr '\n' ' ')"
         if [ -z "$soname" ] || ! echo "$needed" | grep -qxF "$soname"; then

@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 # Shared by the check scripts, which source it: their report of a failure,
-# the NEEDED reader, and what tarnel's install holds.
+# the NEEDED and SONAME readers, and what tarnel's install holds.
 
 failures=0
 fail() {
@@ -11,6 +11,9 @@ fail() {
 # needed READELF FILE: the libraries that FILE needs, by the names it needs
 # them, sorted, one a line.
 needed() { "$1" -d "$2" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort; }
+
+# soname READELF FILE: FILE's SONAME, or nothing where it has none.
+soname() { "$1" -d "$2" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p'; }
 
 # installed DESTDIR: every file and link below DESTDIR, sorted, on one line.
 installed() { (cd "$1" && find . ! -type d | sort | tr '\n' ' ' | sed 's/ $//'); }

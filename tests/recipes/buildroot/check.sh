@@ -263,7 +263,7 @@ check() {
     sh "$here/../../check_elf.sh" READELF="$readelf" NM="$nm" TARNEL="$tarnel" TOP="$src" >"$work/elf.log" 2>&1 ||
         { fail "the ELF check"; grep FAIL "$work/elf.log"; }
     staged=$out/host/mips-buildroot-linux-musl/sysroot/usr/lib
-    safec=$("$readelf" -d "$staged/libsafec.so" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
+    safec=$(soname "$readelf" "$staged/libsafec.so")
     got=$(needed "$readelf" "$tarnel" | tr '\n' ' ') wanted=$(printf '%s\n' "$brisolt" "$safec" libc.so | sort | tr '\n' ' ')
     if [ "$got" = "$wanted" ]; then echo "needs $got"; else fail "needs $got, not $wanted"; fi
     files=$(sed -n 's/^tarnel,//p' "$out/build/tarnel-custom/.files-list.txt" | sort | tr '\n' ' ' | sed 's/ $//')
