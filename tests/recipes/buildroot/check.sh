@@ -251,7 +251,9 @@ check() {
     # removed from the target, installed there again.
     [ "$mode" != image ] || set -- toolchain-external-custom-reinstall all
     # One make: each reads all of Buildroot's makefiles first, for seconds.
-    BR2_DEBUG_WRAPPER=1 br - - libbrisolt-dirclean tarnel-dirclean "$@" printvars \
+    # One job: the wrapper's lines, which the flags are read from, are not
+    # written whole, and two compilers at once interleave them.
+    BR2_DEBUG_WRAPPER=1 br - - BR2_JLEVEL=1 libbrisolt-dirclean tarnel-dirclean "$@" printvars \
         VARS='TARNEL_DEPENDENCIES TARGET_CXXFLAGS' >>"$log" 2>&1 || { fail "the build failed"; return; }
     for folder in build build-mips; do
         [ ! -e "$out/build/tarnel-custom/$folder" ] || fail "the checkout's $folder/ came into the build"
